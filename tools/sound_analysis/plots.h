@@ -8,13 +8,9 @@
 
 #include "loudness.h"
 #include "onsets.h"
+#include "plot_canvas.h"
 #include "song_render.h"
 
-struct PlotImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb; // width * height * 3
-};
 
 constexpr int plot_width = 1600;
 constexpr int spectrogram_bands = 120; // 30 Hz to 20 kHz, two pixel rows each
@@ -35,4 +31,3 @@ PlotImage loudness_plot(const LoudnessCurve& curve, const SongAudio& song,
 // diagonals and blocks.
 PlotImage self_similarity_plot(const LogMel& mel, const SongAudio& song,
                                const std::vector<SectionSpan>& sections, double segment_seconds);
-bool write_plot_png(const std::string& path, const PlotImage& image, std::string* error);
