@@ -230,10 +230,30 @@ TEST(Capture, VideoIsAnMp4WithSound) {
 TEST(Capture, HelpExplainsEveryOption) {
     ProgramResult r = run_capture({"--help"});
     ASSERT_EQ(r.status, 0);
-    for (const char* option :
-         {"--frames", "--from", "--to", "--fps", "--every", "--out", "--contact-sheet", "--wav",
-          "--video", "--size", "--music", "--native", "--strict", "--quiet", "--dry-run",
-          "GALLIUM_OVERRIDE_CPU_CAPS=sse4.1", "e.g."})
+    for (const char* option : {"--frames",
+                               "--from",
+                               "--to",
+                               "--fps",
+                               "--every",
+                               "--out",
+                               "--contact-sheet",
+                               "--wav",
+                               "--video",
+                               "--size",
+                               "--music",
+                               "--native",
+                               "--strict",
+                               "--quiet",
+                               "--dry-run",
+                               "--quality",
+                               "--supersample",
+                               "BT.709",
+                               "closed GOP",
+                               "AAC-LC",
+                               "lossless",
+                               "linear light",
+                               "GALLIUM_OVERRIDE_CPU_CAPS=sse4.1",
+                               "e.g."})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -276,6 +296,13 @@ TEST(Capture, BadInputNamesTheProblemAndExitsWithItsStatus) {
         {{"--size", "0x720", "--out", out}, 2, "has a zero side"},
         {{"--size", "20000x100", "--out", out}, 2, "beyond the GL limit"},
         {{"--size", "big", "--out", out}, 2, "is not WIDTHxHEIGHT"},
+        {{"--quality", "best", "--out", out}, 2, "--quality: 'best' is not upload or archive"},
+        {{"--supersample", "5", "--out", out}, 2, "--supersample: '5' is not a whole number 1"},
+        {{"--supersample", "0", "--out", out}, 2, "--supersample: '0' is not a whole number 1"},
+        {{"--size", "3840x2160", "--supersample", "5", "--out", out}, 2, "--supersample: '5'"},
+        {{"--size", "7680x4320", "--supersample", "4", "--out", out},
+         2,
+         "--supersample 4 would draw 30720x17280, beyond the GL limit of 16384"},
         // Contact sheets too big to encode are refused before anything is drawn or written (the
         // WAV comes first otherwise).
         {{"--fps", "100", "--every", "10", "--contact-sheet", sheet, "--wav", wav, "--music",

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/environment.h"
+#include "frame_source.h"
 #include "platform/output_file.h"
 
 static const char* capture_usage_head =
@@ -34,6 +35,23 @@ static const char* capture_usage_head =
     "  --video FILE         an MP4 (H.264 + AAC) of the run with its sound, made by ffmpeg;\n"
     "                       without --fps the run is --from ... --to at 30 fps\n"
     "                       e.g. --video oske.mp4 --fps 60\n"
+    "  --quality upload|archive\n"
+    "                       what the video is for (default upload):\n"
+    "                       upload: ready for a video site. H.264 High profile, 4:2:0, studio\n"
+    "                         range, BT.709 matrix with BT.709 colour tags (so players show\n"
+    "                         the palette as drawn); a bitrate from the size and rate (12 Mb/s\n"
+    "                         at 1080p60, 24 at 1440p60, 60 at 2160p60; 2/3 of that at 30 fps);\n"
+    "                         a closed GOP every half second with 2 B-frames (quick to seek\n"
+    "                         and re-encode); AAC-LC stereo 48 kHz 384 kb/s; the index at the\n"
+    "                         front, so playback starts before the download ends\n"
+    "                       archive: near-lossless, to encode anything else from later.\n"
+    "                         H.264 High 4:4:4 Predictive coded lossless (every chroma sample\n"
+    "                         of thin coloured lines kept; only the conversion's rounding, a\n"
+    "                         level at most, is lost), the sound in ALAC; several times larger\n"
+    "  --supersample N      draw each frame at N times the size (N 1 ... 4) and average every\n"
+    "                       N x N pixels, in linear light, into one: clean edges in a video.\n"
+    "                       Lines keep their pixel width in the drawing, so they come out\n"
+    "                       1/N as heavy; takes N x N times as long to draw\n"
     "\n"
     "Other options:\n"
     "  --size WxH           frame size in pixels (default 1280x720), e.g. --size 640x360\n"
@@ -217,9 +235,9 @@ bool parse_capture_options(int argc, char** argv, CaptureOptions* options, std::
             value = arg.substr(eq + 1);
             has_value = true;
         }
-        static const char* valued[] = {"--frames", "--from",  "--to",   "--fps",
-                                       "--every",  "--size",  "--out",  "--contact-sheet",
-                                       "--wav",    "--video", "--music"};
+        static const char* valued[] = {
+            "--frames",        "--from", "--to",    "--fps",   "--every",   "--size",       "--out",
+            "--contact-sheet", "--wav",  "--video", "--music", "--quality", "--supersample"};
         bool known = std::any_of(std::begin(valued), std::end(valued),
                                  [&](const char* v) { return name == v; });
         if (!known) {
@@ -288,7 +306,31 @@ bool parse_capture_options(int argc, char** argv, CaptureOptions* options, std::
             o.video = value;
         } else if (name == "--music") {
             o.music = value;
+        } else if (name == "--quality") {
+            if (value == "upload")
+                o.quality = VideoQuality::upload;
+            else if (value == "archive")
+                o.quality = VideoQuality::archive;
+            else {
+                *error = "--quality: '" + value + "' is not upload or archive";
+                return false;
+            }
+        } else if (name == "--supersample") {
+            if (!parse_int(v, 1, capture_max_supersample, &n)) {
+                *error = "--supersample: '" + value + "' is not a whole number 1 ... " +
+                         std::to_string(capture_max_supersample);
+                return false;
+            }
+            o.supersample = (int)n;
         }
+    }
+    if ((long long)o.width * o.supersample > capture_max_size ||
+        (long long)o.height * o.supersample > capture_max_size) {
+        *error = "--supersample " + std::to_string(o.supersample) + " would draw " +
+                 std::to_string((long long)o.width * o.supersample) + "x" +
+                 std::to_string((long long)o.height * o.supersample) + ", beyond the GL limit of " +
+                 std::to_string(capture_max_size) + " pixels a side";
+        return false;
     }
     if (o.frames_listed && (from_given || to_given || o.fps > 0)) {
         *error = "--frames cannot be combined with --from, --to or --fps";
@@ -334,4 +376,8 @@ void plan_capture_run(CaptureOptions* options) {
     }
     for (long long t = o.from_ms; t <= o.to_ms; t += o.every_ms)
         times.push_back((int)t);
+}
+
+bool capture_scaled_look(const CaptureOptions& o) {
+    return !o.video.empty() && (long long)o.height * o.supersample >= 1440;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "video_settings.h"
+
 constexpr int capture_timeline_end_ms = 200000; // the last frame time the demo draws
 constexpr int capture_max_size = 16384;         // no GL implementation we know goes beyond
 constexpr int capture_default_video_fps = 30;
@@ -34,6 +36,8 @@ struct CaptureOptions {
     bool version = false;
     bool dry_run = false; // print the run's frame times and stop
     bool native = false;  // leave the renderer unpinned
+    VideoQuality quality = VideoQuality::upload;
+    int supersample = 1; // drawn at this multiple of the size and filtered down
 };
 
 // Parses argv. On a usage error returns false with the message (no program name) in error.
@@ -43,3 +47,8 @@ bool parse_capture_options(int argc, char** argv, CaptureOptions* options, std::
 void plan_capture_run(CaptureOptions* options);
 
 std::string capture_usage();
+
+// Whether the frames keep the 1280 x 720 look (line widths and point sizes scaled by the drawn
+// height / 720): by default for a video drawn 1440 pixels high or more, where pixel-wide lines
+// would otherwise come out at half their weight or less.
+bool capture_scaled_look(const CaptureOptions& options);

@@ -8,6 +8,7 @@
 
 #include "capture_options.h"
 #include "contact_sheet.h"
+#include "frame_source.h"
 #include "output_files.h"
 #include "platform/child_process.h"
 #include "platform/environment.h"
@@ -69,21 +70,6 @@ static std::vector<bool> contact_sheet_picks(const CaptureOptions& o) {
     return picks;
 }
 
-static RgbImage read_frame(int width, int height) {
-    std::vector<uint8_t> rows((size_t)width * height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
-    RgbImage image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(rows.size());
-    size_t stride = (size_t)width * 3;
-    for (int y = 0; y < height; ++y) // GL's rows run bottom to top
-        std::copy_n(&rows[(size_t)(height - 1 - y) * stride], stride, &image.pixels[y * stride]);
-    return image;
-}
-
 struct GlErrorTally {
     int count = 0;
     GLenum first = GL_NO_ERROR;
@@ -134,10 +120,7 @@ static int capture_main(int argc, char** argv) {
     // Installed now, not only at start-up, so that an interruption while the soundtrack is
     // decoded still lets us remove the partial files.
     demo_install_signal_handlers();
-    if (const char* headless = platform_headless_video_driver())
-        platform_set_env_default("SDL_VIDEODRIVER", headless);
-    if (!options.native)
-        platform_set_env(capture_pin_variable, capture_pin_value);
+    capture_prepare_environment(options.native);
 
     const bool draws =
         !options.out_dir.empty() || !options.contact_sheet.empty() || !options.video.empty();
@@ -178,25 +161,15 @@ static int capture_main(int argc, char** argv) {
     if (!draws)
         return 0;
 
-    virtual_clock_install();
-    DemoOptions demo = demo_default_options();
-    demo.music_path = options.music.c_str();
-    demo.audio = false;
-    demo.window.width = options.width;
-    demo.window.height = options.height;
-    demo.window.hidden = true;
-    if (demo_startup(demo) != 0)
-        return fail("the demo could not start (see the message above)");
-
-    GLint max_dims[2] = {0, 0};
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, max_dims);
-    if (options.width > max_dims[0] || options.height > max_dims[1]) {
-        demo_shutdown();
-        return fail("--size " + std::to_string(options.width) + "x" +
-                        std::to_string(options.height) + " is beyond this GL's limit of " +
-                        std::to_string(max_dims[0]) + "x" + std::to_string(max_dims[1]),
-                    exit_usage);
-    }
+    FrameSourceOptions source;
+    source.music = options.music;
+    source.width = options.width;
+    source.height = options.height;
+    source.supersample = options.supersample;
+    source.scaled_look = capture_scaled_look(options);
+    bool too_big = false;
+    if (!frame_source_start(source, &error, &too_big))
+        return fail(error, too_big ? exit_usage : exit_failure);
     // Errors left by start-up (texture uploads, scene inits) count too, named as such.
     GlErrorTally gl_errors;
     collect_gl_errors(&gl_errors, -1);
@@ -206,10 +179,14 @@ static int capture_main(int argc, char** argv) {
     if (!options.contact_sheet.empty())
         sheet = contact_sheet_begin(sheet_count, options.width, options.height);
     VideoPipe& video = capture_video;
-    if (!options.video.empty() &&
-        !video_open(&video, options.video, options.width, options.height, options.fps,
-                    (int)times.size(), video_wav, options.from_ms, &error)) {
-        demo_shutdown();
+    VideoSettings settings;
+    settings.quality = options.quality;
+    settings.width = options.width;
+    settings.height = options.height;
+    settings.fps = options.fps;
+    if (!options.video.empty() && !video_open(&video, options.video, settings, (int)times.size(),
+                                              video_wav, options.from_ms, &error)) {
+        frame_source_stop();
         return fail(error);
     }
 
@@ -217,22 +194,20 @@ static int capture_main(int argc, char** argv) {
     int drawn = 0;
     bool ok = true, interrupted = false;
     for (size_t i = 0; i < times.size() && ok; ++i) {
-        virtual_clock_set_frame(times[i]);
-        demo_poll_events();
-        if (demo_quit) {
+        int frame_ms = frame_source_render(times[i]);
+        if (frame_ms < 0) {
             interrupted = true;
             break;
         }
-        int frame_ms = demo_render_frame();
         if (frame_ms != times[i]) {
             error = "the clock gave " + std::to_string(frame_ms) + " ms for frame time " +
                     std::to_string(times[i]);
             ok = false;
             break;
         }
-        RgbImage frame = read_frame(options.width, options.height);
+        RgbImage frame = frame_source_read(source);
         collect_gl_errors(&gl_errors, frame_ms);
-        SDL_GL_SwapWindow(demo_window);
+        frame_source_present();
         ++drawn;
 
         if (!options.out_dir.empty())
@@ -246,8 +221,7 @@ static int capture_main(int argc, char** argv) {
     progress_end(&progress);
     if (demo_signal_received)
         interrupted = true;
-    demo_shutdown();
-    virtual_clock_uninstall();
+    frame_source_stop();
 
     if (interrupted || !ok) {
         video_abort(&video);

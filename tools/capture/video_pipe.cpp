@@ -6,7 +6,7 @@
 #include "output_files.h"
 #include "runtime/demo.h"
 
-bool video_open(VideoPipe* video, const std::string& path, int width, int height, int fps,
+bool video_open(VideoPipe* video, const std::string& path, const VideoSettings& settings,
                 int frame_count, const std::string& wav_path, int audio_offset_ms,
                 std::string* error) {
     video->path = path;
@@ -15,18 +15,39 @@ bool video_open(VideoPipe* video, const std::string& path, int width, int height
     if (!f)
         return false;
     fclose(f);
-    std::string size = std::to_string(width) + "x" + std::to_string(height);
+    std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
+    const int fps = settings.fps;
     char offset[32], duration[32];
     snprintf(offset, sizeof offset, "%d.%03d", audio_offset_ms / 1000, audio_offset_ms % 1000);
     snprintf(duration, sizeof duration, "%.6f", (double)frame_count / fps);
-    std::vector<std::string> args = {
-        "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24",
-        "-video_size", size, "-framerate", std::to_string(fps), "-i", "pipe:0", "-ss", offset, "-i",
-        wav_path, "-map", "0:v", "-map", "1:a?",
-        // H.264 in 4:2:0 wants even sides.
-        "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf",
-        "18", "-c:a", "aac", "-b:a", "192k", "-t", duration, "-movflags", "+faststart", "-f", "mp4",
-        video->partial};
+    std::vector<std::string> args = {"ffmpeg",
+                                     "-hide_banner",
+                                     "-loglevel",
+                                     "error",
+                                     "-y",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pix_fmt",
+                                     "rgb24",
+                                     "-video_size",
+                                     size,
+                                     "-framerate",
+                                     std::to_string(fps),
+                                     "-i",
+                                     "pipe:0",
+                                     "-ss",
+                                     offset,
+                                     "-i",
+                                     wav_path,
+                                     "-map",
+                                     "0:v",
+                                     "-map",
+                                     "1:a?",
+                                     "-t",
+                                     duration};
+    for (const std::string& arg : video_encoder_args(settings))
+        args.push_back(arg);
+    args.push_back(video->partial);
     std::string why;
     if (!platform_spawn_with_input(args, &video->ffmpeg, &why)) {
         *error = "cannot start ffmpeg: " + why;

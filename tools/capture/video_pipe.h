@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/child_process.h"
+#include "video_settings.h"
 
 struct VideoPipe {
     PlatformChild ffmpeg;
@@ -11,10 +12,10 @@ struct VideoPipe {
     std::string partial; // what ffmpeg writes, renamed onto path when it succeeded
 };
 
-// Starts ffmpeg reading width x height RGB frames (rows top to bottom) at fps from the pipe,
-// with the WAV's sound from audio_offset_ms on, writing an MP4 of frame_count frames to a
-// partial file next to path.
-bool video_open(VideoPipe* video, const std::string& path, int width, int height, int fps,
+// Starts ffmpeg reading the settings' RGB frames (rows top to bottom) from the pipe, with the
+// WAV's sound from audio_offset_ms on, writing an MP4 of frame_count frames to a partial file
+// next to path.
+bool video_open(VideoPipe* video, const std::string& path, const VideoSettings& settings,
                 int frame_count, const std::string& wav_path, int audio_offset_ms,
                 std::string* error);
 bool video_write_frame(VideoPipe* video, const void* rgb, size_t bytes, std::string* error);
