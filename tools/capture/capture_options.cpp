@@ -49,9 +49,13 @@ static const char* capture_usage_head =
     "                         of thin coloured lines kept; only the conversion's rounding, a\n"
     "                         level at most, is lost), the sound in ALAC; several times larger\n"
     "  --supersample N      draw each frame at N times the size (N 1 ... 4) and average every\n"
-    "                       N x N pixels, in linear light, into one: clean edges in a video.\n"
-    "                       Lines keep their pixel width in the drawing, so they come out\n"
-    "                       1/N as heavy; takes N x N times as long to draw\n"
+    "                       N x N pixels, in linear light, into one: clean edges in a video;\n"
+    "                       takes about N x N times as long to draw\n"
+    "  --scale-look         keep the 1280 x 720 look at any size: line widths and point sizes\n"
+    "                       times the drawn height / 720 (at 2160p lines 3 times as wide).\n"
+    "                       The default for a --video drawn 1440 or more pixels high (1440p,\n"
+    "                       2160p, or with --supersample); otherwise widths stay in pixels\n"
+    "  --pixel-look         widths in pixels whatever the size, as the demo draws in a window\n"
     "\n"
     "Other options:\n"
     "  --size WxH           frame size in pixels (default 1280x720), e.g. --size 640x360\n"
@@ -222,6 +226,11 @@ bool parse_capture_options(int argc, char** argv, CaptureOptions* options, std::
             o.native = true;
             continue;
         }
+        if (arg == "--scale-look" || arg == "--pixel-look") {
+            o.look =
+                arg == "--scale-look" ? CaptureOptions::Look::scaled : CaptureOptions::Look::pixels;
+            continue;
+        }
         if (arg.rfind("--", 0) != 0) {
             *error = "unexpected argument '" + arg + "' (options start with --; see --help)";
             return false;
@@ -379,5 +388,7 @@ void plan_capture_run(CaptureOptions* options) {
 }
 
 bool capture_scaled_look(const CaptureOptions& o) {
+    if (o.look != CaptureOptions::Look::automatic)
+        return o.look == CaptureOptions::Look::scaled;
     return !o.video.empty() && (long long)o.height * o.supersample >= 1440;
 }

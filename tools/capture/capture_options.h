@@ -38,6 +38,7 @@ struct CaptureOptions {
     bool native = false;  // leave the renderer unpinned
     VideoQuality quality = VideoQuality::upload;
     int supersample = 1; // drawn at this multiple of the size and filtered down
+    enum class Look { automatic, scaled, pixels } look = Look::automatic;
 };
 
 // Parses argv. On a usage error returns false with the message (no program name) in error.
@@ -49,6 +50,7 @@ void plan_capture_run(CaptureOptions* options);
 std::string capture_usage();
 
 // Whether the frames keep the 1280 x 720 look (line widths and point sizes scaled by the drawn
-// height / 720): by default for a video drawn 1440 pixels high or more, where pixel-wide lines
-// would otherwise come out at half their weight or less.
+// height / 720): as --scale-look or --pixel-look say, else for a video drawn 1440 pixels high or
+// more (1440p, 2160p, or supersampled), where pixel-wide lines would come out at half their
+// weight or less.
 bool capture_scaled_look(const CaptureOptions& options);

@@ -6,7 +6,7 @@
 
 #include "capture_options.h"
 #include "platform/environment.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "runtime/demo.h"
 #include "runtime/virtual_clock.h"
 
@@ -27,15 +27,15 @@ bool frame_source_start(const FrameSourceOptions& o, std::string* error, bool* t
     demo.window.width = draw_width;
     demo.window.height = draw_height;
     demo.window.hidden = true;
-    // scaled_look: the drawing layer's look option is set here once it exists; until then the
-    // lines keep their pixel widths whatever the size.
     if (demo_startup(demo) != 0) {
         virtual_clock_uninstall();
         *error = "the demo could not start (see the message above)";
         return false;
     }
-    GLint max_dims[2] = {0, 0};
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, max_dims);
+    // Widths are scaled as they are set, and every frame sets its own: set before the first.
+    gfx_set_look_scale(o.scaled_look ? draw_height / 720.0f : 1.0f);
+    const GfxLimits limits = gfx_limits();
+    const int* max_dims = limits.max_viewport;
     if (draw_width > max_dims[0] || draw_height > max_dims[1]) {
         frame_source_stop();
         *error = "drawing " + std::to_string(draw_width) + "x" + std::to_string(draw_height) +
@@ -57,9 +57,7 @@ int frame_source_render(int frame_ms) {
 
 static RgbImage read_back(int width, int height) {
     std::vector<uint8_t> rows((size_t)width * height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    gfx_read_pixels_rgb(0, 0, width, height, rows.data());
     RgbImage image;
     image.width = width;
     image.height = height;

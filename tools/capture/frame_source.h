@@ -14,8 +14,8 @@ struct FrameSourceOptions {
     int width = 1280; // the frames handed out
     int height = 720;
     int supersample = 1; // drawn at this multiple of the size, then filtered down
-    // Line widths and point sizes follow the drawn height (their 720p weight at any size).
-    // The drawing layer's look option; see frame_source.cpp for where it is passed on.
+    // Line widths and point sizes follow the drawn height (their 720p weight at any size):
+    // the drawing layer's look scale, drawn height / 720.
     bool scaled_look = false;
 };
 

@@ -14,7 +14,7 @@
 #include "platform/environment.h"
 #include "platform/output_file.h"
 #include "progress.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "runtime/command_line.h"
 #include "runtime/demo.h"
 #include "runtime/virtual_clock.h"
@@ -31,19 +31,19 @@ static int fail(const std::string& message, int status = exit_failure) {
     return status;
 }
 
-static const char* gl_error_name(GLenum e) {
+static const char* gl_error_name(GfxError e) {
     switch (e) {
-    case GL_INVALID_ENUM:
+    case GFX_INVALID_ENUM:
         return "GL_INVALID_ENUM";
-    case GL_INVALID_VALUE:
+    case GFX_INVALID_VALUE:
         return "GL_INVALID_VALUE";
-    case GL_INVALID_OPERATION:
+    case GFX_INVALID_OPERATION:
         return "GL_INVALID_OPERATION";
-    case GL_STACK_OVERFLOW:
+    case GFX_STACK_OVERFLOW:
         return "GL_STACK_OVERFLOW";
-    case GL_STACK_UNDERFLOW:
+    case GFX_STACK_UNDERFLOW:
         return "GL_STACK_UNDERFLOW";
-    case GL_OUT_OF_MEMORY:
+    case GFX_OUT_OF_MEMORY:
         return "GL_OUT_OF_MEMORY";
     default:
         return "unknown GL error";
@@ -72,15 +72,15 @@ static std::vector<bool> contact_sheet_picks(const CaptureOptions& o) {
 
 struct GlErrorTally {
     int count = 0;
-    GLenum first = GL_NO_ERROR;
+    GfxError first = GFX_NO_ERROR;
     int first_frame_ms = 0;
 };
 
 static void collect_gl_errors(GlErrorTally* tally, int frame_ms) {
     // A broken context can report errors forever; a frame's worth is plenty.
     for (int i = 0; i < 64; ++i) {
-        GLenum e = glGetError();
-        if (e == GL_NO_ERROR)
+        GfxError e = gfx_get_error();
+        if (e == GFX_NO_ERROR)
             return;
         if (tally->count++ == 0) {
             tally->first = e;
