@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "capture_harness.h"
+#include "capture_options.h"
 #include "frame_source.h"
 #include "runtime/scene_data.h"
 #include "soundtrack.h"
@@ -330,4 +331,61 @@ TEST(VideoFormat, SupersamplingAveragesInLinearLight) {
             << i;
     ASSERT_TRUE(read_png(dir.file("frame_021000.png"), &image));
     EXPECT_EQ(image.width, 160);
+}
+
+TEST(VideoFormat, BigVideosKeepThe720pLook) {
+    auto look = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "oske-capture");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        CaptureOptions options;
+        std::string error;
+        EXPECT_TRUE(parse_capture_options((int)argv.size(), argv.data(), &options, &error))
+            << error;
+        return capture_scaled_look(options);
+    };
+    EXPECT_FALSE(look({"--video", "v.mp4"}));
+    EXPECT_FALSE(look({"--video", "v.mp4", "--size", "1920x1080"}));
+    EXPECT_TRUE(look({"--video", "v.mp4", "--size", "2560x1440"}));
+    EXPECT_TRUE(look({"--video", "v.mp4", "--size", "3840x2160"}));
+    EXPECT_TRUE(look({"--video", "v.mp4", "--supersample", "2"}));
+    EXPECT_FALSE(look({"--video", "v.mp4", "--size", "3840x2160", "--pixel-look"}));
+    // Frames are what the demo draws in a window of that size, unless asked.
+    EXPECT_FALSE(look({"--out", "f", "--size", "3840x2160"}));
+    EXPECT_TRUE(look({"--out", "f", "--size", "3840x2160", "--scale-look"}));
+
+    // Drawn at 1440p and filtered down, the scaled look is the 720p frame give or take the
+    // edges; with widths in pixels every line loses half its weight.
+    ScratchDir dir;
+    const std::string frame = "110000"; // scene 6: strands and panels outlined in wide lines
+    for (auto [name, extra] : {std::pair<std::string, std::string>{"720", ""},
+                               {"pixels", "--pixel-look"},
+                               {"scaled", "--scale-look"}}) {
+        std::vector<std::string> args = {
+            "--music", test_soundtrack(), "--frames",
+            frame,     "--size",          name == "720" ? "1280x720" : "2560x1440",
+            "--out",   dir.file(name),    "--quiet"};
+        if (!extra.empty())
+            args.push_back(extra);
+        ASSERT_EQ(run_capture(args).status, 0) << name;
+    }
+    auto load = [&](const std::string& name) {
+        PngImage png;
+        EXPECT_TRUE(read_png(dir.file(name) + "/frame_" + frame + ".png", &png)) << name;
+        RgbImage image;
+        image.width = png.width;
+        image.height = png.height;
+        image.pixels = png.pixels;
+        return png.width == 1280 ? image : downsample_box(image, 2);
+    };
+    RgbImage reference = load("720");
+    auto distance = [&](const RgbImage& image) {
+        double sum = 0;
+        for (size_t i = 0; i < image.pixels.size(); ++i)
+            sum += std::abs((int)image.pixels[i] - (int)reference.pixels[i]);
+        return sum / image.pixels.size();
+    };
+    double pixels = distance(load("pixels")), scaled = distance(load("scaled"));
+    EXPECT_LT(scaled * 2, pixels) << "scaled " << scaled << ", pixels " << pixels;
 }
