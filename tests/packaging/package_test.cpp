@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/run_program.h"
 
 namespace {
@@ -113,8 +114,25 @@ TEST(PackagingSources, MetainfoValidates) {
 
 TEST(PackagingSources, ManualPagesRenderWithoutWarnings) {
     REQUIRE_TOOL("man");
-    expect_manual_page_clean(packaging_dir + "/man/oske.6", with(common_sections, "KEYS"));
+    expect_manual_page_clean(packaging_dir + "/man/oske.6",
+                             with(with(common_sections, "KEYS"), "PHOTOSENSITIVITY WARNING"));
     expect_manual_page_clean(packaging_dir + "/man/oske-capture.1", common_sections);
+}
+
+// The flash report's finding goes wherever a viewer meets the demo first, with the same times
+// everywhere: when a new report moves them, every place moves together.
+TEST(PackagingSources, PhotosensitivityWarningIsWhereViewersLook) {
+    for (const char* file :
+         {"README.md", "packaging/man/oske.6", "packaging/windows/README.txt.in",
+          "packaging/invalid.quorvent.oske.metainfo.xml", "docs/photosensitivity.md"}) {
+        std::string text = read_text_file(source_dir + "/" + file);
+        std::string lower = text;
+        std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+        EXPECT_NE(lower.find("photosensitivity warning"), std::string::npos) << file;
+        EXPECT_NE(text.find("2.3.1"), std::string::npos) << file;
+        for (const char* time : {"1:38", "1:40", "2:42", "3:13"})
+            EXPECT_NE(text.find(time), std::string::npos) << file << ": " << time;
+    }
 }
 
 // One test, as every step needs the package the first one builds.
