@@ -19,7 +19,6 @@
 #include "render/gfx_mipmaps.h"
 
 // --- the OpenGL subset, loaded at start-up (Windows and ES export too little to link) -------
-typedef unsigned GLenum_;
 #define SHADER_GL_FUNCTIONS(X)                                                                     \
     X(void, Enable, (unsigned))                                                                    \
     X(void, Disable, (unsigned))                                                                   \
@@ -27,7 +26,6 @@ typedef unsigned GLenum_;
     X(void, DepthMask, (unsigned char))                                                            \
     X(void, DepthFunc, (unsigned))                                                                 \
     X(void, ClearColor, (float, float, float, float))                                              \
-    X(void, ClearDepthf, (float))                                                                  \
     X(void, Clear, (unsigned))                                                                     \
     X(void, Viewport, (int, int, int, int))                                                        \
     X(void, Finish, ())                                                                            \
@@ -145,6 +143,12 @@ struct ShaderDraw {
     int first = 0, count = 0;
 };
 
+struct ShaderClipVertex {
+    float clip[4];
+    float colour[4];
+    float texcoord[2];
+};
+
 struct ShaderState {
     bool es = false;
     unsigned program = 0, vertex_array = 0, buffer = 0;
@@ -166,7 +170,8 @@ struct ShaderState {
     GfxError error = GFX_NO_ERROR;
 
     GfxPrimitive primitive = GFX_POINTS;
-    std::vector<ShaderInput> inputs; // between begin and end
+    std::vector<ShaderInput> inputs;           // between begin and end
+    std::vector<ShaderClipVertex> transformed; // the primitive being drawn, in clip space
 
     bool vertex_array_on = false, colour_array_on = false;
     const unsigned char* vertex_pointer = nullptr;
@@ -416,11 +421,6 @@ static void shader_prepare_draw() {
 }
 
 // --- primitives -----------------------------------------------------------------------------
-struct ShaderClipVertex {
-    float clip[4];
-    float colour[4];
-    float texcoord[2];
-};
 
 static void shader_clamped_colour(const float in[4], float out[4]) {
     for (int k = 0; k < 4; ++k)
@@ -604,7 +604,8 @@ static void shader_draw(GfxPrimitive primitive, const ShaderInput* inputs, int c
         return;
     shader_prepare_draw();
     const GfxMatrix mvp = gfx_matrix_multiply(shader.projection.back(), shader.modelview.back());
-    std::vector<ShaderClipVertex> v((size_t)count);
+    std::vector<ShaderClipVertex>& v = shader.transformed;
+    v.resize((size_t)count);
     for (int i = 0; i < count; ++i) {
         gfx_matrix_transform(mvp, inputs[i].position, v[i].clip);
         shader_clamped_colour(inputs[i].colour, v[i].colour);
