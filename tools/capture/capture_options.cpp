@@ -65,6 +65,9 @@ static const char* capture_usage_tail =
     ")\n"
     "  --native             lift the renderer's pin (below): faster, but the frames may\n"
     "                       differ from those another processor draws\n"
+    "  --renderer NAME      auto (default), fixed or shader: how lines and points are\n"
+    "                       drawn (see oske --help)\n"
+    "  --verbose            say which renderer draws, and why\n"
     "  --strict             exit with status 1 when any GL error was seen\n"
     "  --quiet              no progress bar\n"
     "  --dry-run            print the frame times the run would draw, one a line, and stop\n"
@@ -226,9 +229,16 @@ bool parse_capture_options(int argc, char** argv, CaptureOptions* options, std::
             o.native = true;
             continue;
         }
-        if (arg == "--scale-look" || arg == "--pixel-look") {
-            o.look =
-                arg == "--scale-look" ? CaptureOptions::Look::scaled : CaptureOptions::Look::pixels;
+        if (arg == "--pixel-look") {
+            o.pixel_look = true;
+            continue;
+        }
+        if (arg == "--scale-look") {
+            o.scale_look = true;
+            continue;
+        }
+        if (arg == "--verbose") {
+            o.verbose = true;
             continue;
         }
         if (arg.rfind("--", 0) != 0) {
@@ -244,9 +254,10 @@ bool parse_capture_options(int argc, char** argv, CaptureOptions* options, std::
             value = arg.substr(eq + 1);
             has_value = true;
         }
-        static const char* valued[] = {
-            "--frames",        "--from", "--to",    "--fps",   "--every",   "--size",       "--out",
-            "--contact-sheet", "--wav",  "--video", "--music", "--quality", "--supersample"};
+        static const char* valued[] = {"--frames",  "--from",       "--to",    "--fps",
+                                       "--every",   "--size",       "--out",   "--contact-sheet",
+                                       "--wav",     "--video",      "--music", "--renderer",
+                                       "--quality", "--supersample"};
         bool known = std::any_of(std::begin(valued), std::end(valued),
                                  [&](const char* v) { return name == v; });
         if (!known) {
@@ -275,7 +286,12 @@ bool parse_capture_options(int argc, char** argv, CaptureOptions* options, std::
             return false;
         }
         long long n;
-        if (name == "--frames") {
+        if (name == "--renderer") {
+            if (!parse_renderer_choice(v, &o.renderer)) {
+                *error = "--renderer takes auto, fixed or shader, not '" + value + "'";
+                return false;
+            }
+        } else if (name == "--frames") {
             if (!parse_frames(v, &o.frame_times, error))
                 return false;
             o.frames_listed = true;
@@ -388,7 +404,7 @@ void plan_capture_run(CaptureOptions* options) {
 }
 
 bool capture_scaled_look(const CaptureOptions& o) {
-    if (o.look != CaptureOptions::Look::automatic)
-        return o.look == CaptureOptions::Look::scaled;
+    if (o.pixel_look || o.scale_look)
+        return o.scale_look;
     return !o.video.empty() && (long long)o.height * o.supersample >= 1440;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/window.h"
 #include "video_settings.h"
 
 constexpr int capture_timeline_end_ms = 200000; // the last frame time the demo draws
@@ -36,9 +37,12 @@ struct CaptureOptions {
     bool version = false;
     bool dry_run = false; // print the run's frame times and stop
     bool native = false;  // leave the renderer unpinned
+    RendererChoice renderer = RendererChoice::automatic;
+    bool scale_look = false; // widths scaled by height / 720: the 1280 x 720 look at any size
+    bool pixel_look = false; // widths in pixels at any size, even where scaling is the default
+    bool verbose = false;    // say which renderer draws, and why
     VideoQuality quality = VideoQuality::upload;
     int supersample = 1; // drawn at this multiple of the size and filtered down
-    enum class Look { automatic, scaled, pixels } look = Look::automatic;
 };
 
 // Parses argv. On a usage error returns false with the message (no program name) in error.

@@ -27,13 +27,15 @@ bool frame_source_start(const FrameSourceOptions& o, std::string* error, bool* t
     demo.window.width = draw_width;
     demo.window.height = draw_height;
     demo.window.hidden = true;
+    demo.window.renderer = o.renderer;
+    // The demo sets the look scale (drawn height / 720) before every frame.
+    demo.scale_look = o.scaled_look;
+    demo.verbose = o.verbose;
     if (demo_startup(demo) != 0) {
         virtual_clock_uninstall();
         *error = "the demo could not start (see the message above)";
         return false;
     }
-    // Widths are scaled as they are set, and every frame sets its own: set before the first.
-    gfx_set_look_scale(o.scaled_look ? draw_height / 720.0f : 1.0f);
     const GfxLimits limits = gfx_limits();
     const int* max_dims = limits.max_viewport;
     if (draw_width > max_dims[0] || draw_height > max_dims[1]) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "output_files.h"
+#include "runtime/window.h"
 
 constexpr int capture_max_supersample = 4;
 
@@ -17,6 +18,8 @@ struct FrameSourceOptions {
     // Line widths and point sizes follow the drawn height (their 720p weight at any size):
     // the drawing layer's look scale, drawn height / 720.
     bool scaled_look = false;
+    RendererChoice renderer = RendererChoice::automatic;
+    bool verbose = false; // say which renderer draws, and why
 };
 
 // Headless video unless SDL_VIDEODRIVER says otherwise, and the renderer pinned to SSE4.1

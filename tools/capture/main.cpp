@@ -167,6 +167,8 @@ static int capture_main(int argc, char** argv) {
     source.height = options.height;
     source.supersample = options.supersample;
     source.scaled_look = capture_scaled_look(options);
+    source.renderer = options.renderer;
+    source.verbose = options.verbose;
     bool too_big = false;
     if (!frame_source_start(source, &error, &too_big))
         return fail(error, too_big ? exit_usage : exit_failure);
