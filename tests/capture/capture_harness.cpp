@@ -1,6 +1,7 @@
 #include "capture_harness.h"
 
 #include <algorithm>
+#include <exception>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,7 +163,14 @@ int processes_mentioning(const std::string& text) {
         std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::vector<uint8_t> cmdline = read_file(entry.path().string() + "/cmdline");
+        // A process may end while it is read (the read then fails with ESRCH): it mentions
+        // nothing any more.
+        std::vector<uint8_t> cmdline;
+        try {
+            cmdline = read_file(entry.path().string() + "/cmdline");
+        } catch (const std::exception&) {
+            continue;
+        }
         std::replace(cmdline.begin(), cmdline.end(), (uint8_t)0, (uint8_t)' ');
         if (std::string(cmdline.begin(), cmdline.end()).find(text) != std::string::npos)
             ++found;
