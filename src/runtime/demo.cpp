@@ -11,7 +11,7 @@
 #include "platform/frame_loop.h"
 #include "platform/page.h"
 #include "platform/signals.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "render/images.h"
 #include "render/ortho.h"
 #include "runtime/clock.h"
@@ -146,6 +146,7 @@ int demo_startup(const DemoOptions& options) {
     screen_height = options.window.height;
     demo_quit = false;
     if (!create_window(&demo_window, options.window)) {
+        gfx_stop();
         SDL_Quit();
         demo_trace("failed");
         demo_trace_close();
@@ -153,6 +154,7 @@ int demo_startup(const DemoOptions& options) {
     }
     if (!music_player.open(options.music_path, options.audio)) {
         music_player.close();
+        gfx_stop();
         SDL_Quit();
         demo_trace("failed");
         demo_trace_close();
@@ -210,24 +212,24 @@ void demo_draw_scenes(int frame_ms, const SceneEntry* table) {
 }
 
 void demo_begin_frame() {
-    glEnable(GL_POINT_SMOOTH);
-    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
-    glEnable(GL_LINE_SMOOTH);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    gfx_enable(GFX_POINT_SMOOTH);
+    gfx_smooth_hint_nicest(GFX_POINT_SMOOTH);
+    gfx_enable(GFX_LINE_SMOOTH);
+    gfx_smooth_hint_nicest(GFX_LINE_SMOOTH);
 
-    glClearColor(clear_colour.x, clear_colour.y, clear_colour.z, 1.0f);
-    glLineWidth(1.0f);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gfx_clear_color(clear_colour.x, clear_colour.y, clear_colour.z, 1.0f);
+    gfx_line_width(1.0f);
+    gfx_depth_mask(true);
+    gfx_clear(GFX_COLOR_BUFFER_BIT | GFX_DEPTH_BUFFER_BIT);
 
-    glViewport(0, 0, screen_width, screen_height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
+    gfx_viewport(0, 0, screen_width, screen_height);
+    gfx_matrix_mode(GFX_PROJECTION);
+    gfx_load_identity();
     // A window squeezed to zero height would make the aspect undefined: treat it as one pixel.
     int aspect_height = screen_height > 0 ? screen_height : 1;
-    gluPerspective(45.0, (double)(screen_width / (float)aspect_height), 0.01, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    gfx_perspective(45.0, (double)(screen_width / (float)aspect_height), 0.01, 1000.0);
+    gfx_matrix_mode(GFX_MODELVIEW);
+    gfx_load_identity();
 }
 
 void demo_draw_bands(float frame_t) {
@@ -255,6 +257,7 @@ void demo_shutdown() {
     demo_trace("shutdown");
     demo_free_data();
     music_player.close();
+    gfx_stop();
     SDL_Quit();
     demo_window = nullptr;
     demo_trace("ended");

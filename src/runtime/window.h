@@ -1,7 +1,14 @@
-// The single demo window with its fixed-function GL context, and the fullscreen toggle.
+// The single demo window with its GL context and the drawing layer's back end on it, and the
+// fullscreen toggle.
 #pragma once
 
+#include <string>
+
 struct SDL_Window;
+
+// Which back end of the drawing layer draws: `automatic` keeps the fixed one where the driver
+// draws every smooth width the picture uses, and takes the shader one otherwise.
+enum class RendererChoice { automatic, fixed, shader };
 
 extern SDL_Window* demo_window;
 
@@ -9,7 +16,11 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool hidden = false; // offline capture: no visible window
+    RendererChoice renderer = RendererChoice::automatic;
 };
+
+// Which back end was taken, and why, in one line (for --verbose).
+extern std::string window_renderer_report;
 
 // Creates the window and GL context. On failure prints what failed (with SDL's reason) on
 // standard error and returns false.
