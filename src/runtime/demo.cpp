@@ -291,8 +291,9 @@ void demo_finish() {
 }
 
 void demo_context_restored() {
-    // The textures went with the context: the pictures are uploaded again.
-    free_images();
+    gfx_restart();
+    // The textures went with the context: the pictures are made again, in their slots.
+    image_count = 0;
     load_images();
 }
 

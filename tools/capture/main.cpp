@@ -14,6 +14,7 @@
 #include "platform/output_file.h"
 #include "progress.h"
 #include "render/gfx.h"
+#include "runtime/capture_frame.h"
 #include "runtime/command_line.h"
 #include "runtime/demo.h"
 #include "runtime/virtual_clock.h"
@@ -70,15 +71,10 @@ static std::vector<bool> contact_sheet_picks(const CaptureOptions& o) {
 }
 
 static RgbImage read_frame(int width, int height) {
-    std::vector<uint8_t> rows((size_t)width * height * 3);
-    gfx_read_pixels_rgb(0, 0, width, height, rows.data());
     RgbImage image;
     image.width = width;
     image.height = height;
-    image.pixels.resize(rows.size());
-    size_t stride = (size_t)width * 3;
-    for (int y = 0; y < height; ++y) // GL's rows run bottom to top
-        std::copy_n(&rows[(size_t)(height - 1 - y) * stride], stride, &image.pixels[y * stride]);
+    capture_read_frame(width, height, &image.pixels);
     return image;
 }
 
@@ -215,14 +211,13 @@ static int capture_main(int argc, char** argv) {
     int drawn = 0;
     bool ok = true, interrupted = false;
     for (size_t i = 0; i < times.size() && ok; ++i) {
-        virtual_clock_set_frame(times[i]);
-        demo_poll_events();
-        if (demo_quit) {
+        int frame_ms = 0;
+        CaptureFrameResult result = capture_draw_frame(times[i], &frame_ms);
+        if (result == CaptureFrameResult::quit) {
             interrupted = true;
             break;
         }
-        int frame_ms = demo_render_frame();
-        if (frame_ms != times[i]) {
+        if (result == CaptureFrameResult::clock_missed) {
             error = "the clock gave " + std::to_string(frame_ms) + " ms for frame time " +
                     std::to_string(times[i]);
             ok = false;
@@ -230,7 +225,7 @@ static int capture_main(int argc, char** argv) {
         }
         RgbImage frame = read_frame(options.width, options.height);
         collect_gl_errors(&gl_errors, frame_ms);
-        SDL_GL_SwapWindow(demo_window);
+        capture_finish_frame();
         ++drawn;
 
         if (!options.out_dir.empty())
