@@ -17,7 +17,7 @@ ${CMAKE_COMMAND} -E tar xf '${zip}'")
 set_tests_properties(web.unpack_release PROPERTIES FIXTURES_SETUP oske_web_release)
 
 add_test(NAME web.release_folder
-  COMMAND bash ${tests}/release_folder.sh ${folder} ${OSKE_HOST_DIR}/music.xm)
+  COMMAND bash ${tests}/release_folder.sh ${folder} ${PROJECT_BINARY_DIR}/music.xm)
 foreach(case play timeline_end no_webgl2 hidden_tab context_loss bad_files)
   add_test(NAME web.browser_${case}
     COMMAND ${OSKE_DEBIAN_PYTHON} ${tests}/browser_tests.py ${folder} ${case})
@@ -25,7 +25,7 @@ foreach(case play timeline_end no_webgl2 hidden_tab context_loss bad_files)
 endforeach()
 add_test(NAME web.browser_frames
   COMMAND ${OSKE_DEBIAN_PYTHON} ${tests}/browser_tests.py ${folder} frames ${OSKE_HOST_CAPTURE}
-          ${OSKE_HOST_DIR}/music.xm)
+          ${PROJECT_BINARY_DIR}/music.xm)
 
 set_tests_properties(web.release_folder web.browser_frames ${OSKE_WEB_TESTS} PROPERTIES
   FIXTURES_REQUIRED oske_web_release

@@ -143,6 +143,12 @@
     return new Promise((resolve, reject) => {
       const args = {
         noInitialRun: true,
+        // Before the program's constructors read the environment: the test suite's hooks, by
+        // URL (none is given in normal use).
+        preRun: [(module) => {
+          const last = params.get('test_last_frame_ms');
+          if (last !== null) module.ENV.OSKE_TEST_LAST_FRAME_MS = last;
+        }],
         instantiateWasm(imports, receive) {
           WebAssembly.instantiate(page.wasm, imports).then(
             (instance) => receive(instance),
@@ -159,9 +165,6 @@
       };
       window.createOske(args).then((module) => {
         module.FS.writeFile('/music.xm', page.music);
-        // The test suite's hooks, by URL (none is given in normal use).
-        const last = params.get('test_last_frame_ms');
-        if (last !== null) module.ENV.OSKE_TEST_LAST_FRAME_MS = last;
         resolve(module);
       }, reject);
     });

@@ -271,7 +271,11 @@ def case_timeline_end(folder, url, profile, **_):
 def run_host_capture(host_capture, host_music, work):
     out = os.path.join(work, 'linux')
     env = dict(os.environ, SDL_VIDEODRIVER='offscreen', LIBGL_ALWAYS_SOFTWARE='1')
-    subprocess.run([host_capture, '--music', host_music, '--renderer', 'fixed', '--frames',
+    # The fixed path: what the Linux build draws by default on Mesa, and where the capture can
+    # be told, told so.
+    usage = subprocess.run([host_capture, '--help'], capture_output=True, text=True).stdout
+    fixed = ['--renderer', 'fixed'] if '--renderer' in usage else []
+    subprocess.run([host_capture, '--music', host_music, *fixed, '--frames',
                     ','.join(map(str, FRAME_TIMES)), '--out', out, '--quiet'],
                    check=True, env=env, stdout=subprocess.DEVNULL)
     return out
@@ -323,14 +327,18 @@ def case_frames(folder, url, profile, host_capture, host_music, **_):
 
 def case_no_webgl2(folder, url, profile, **_):
     """A browser without WebGL 2, or without WebAssembly, gets a plain message."""
-    for flag, missing in [('--disable-webgl2', 'WebGL 2'),
-                          ('--js-flags=--noexpose-wasm', 'WebAssembly')]:
-        driver = start_browser(profile, [flag])
+    # Chromium can switch WebGL 2 off; a browser without WebAssembly is one whose page finds
+    # no WebAssembly object.
+    for flag, missing in [('--disable-webgl2', 'WebGL 2'), (None, 'WebAssembly')]:
+        driver = start_browser(profile, [flag] if flag else [])
         try:
+            if not flag:
+                driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
+                                       {'source': 'delete window.WebAssembly;'})
             driver.get(url)
             wait_for(driver, "return oskePage.state === 'failed'", 'the message')
             text = driver.find_element(By.ID, 'message-text').text
-            print('%s: "%s"' % (flag, text))
+            print('without %s: "%s"' % (missing, text))
             check(missing in text, 'the message does not name %s: %r' % (missing, text))
             check(visible(driver, 'message') and not visible(driver, 'start'),
                   'the message is not what the page shows')

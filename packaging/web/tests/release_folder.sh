@@ -24,6 +24,7 @@ actual=$(find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [[ $actual == "$expected" ]] || fail "the folder holds:
 $actual"
 cmp -s music.xm "$music" || fail "music.xm is not the composed soundtrack"
+[[ $(head -c 17 music.xm) == "Extended Module: " ]] || fail "music.xm is no XM module"
 # WebAssembly's magic and version 1.
 [[ $(head -c 8 oske.wasm | od -An -tx1 | tr -d ' \n') == 0061736d01000000 ]] ||
     fail "oske.wasm is not WebAssembly"
