@@ -115,6 +115,10 @@ struct ShaderVertex {
     // Coverage terms. Lines and triangles: (across, half width, along, half length), coverage
     // min(1, y - |x|) * min(1, w - |z|); triangles give 1. Points: (s, t, k, -1).
     float aa[4];
+    // Lines come in window coordinates under one w, so the driver interpolates them linearly.
+    // Mesa interpolates their colour and coverage with the perspective of their endpoints:
+    // those travel divided by their endpoint's clip w, with 1 / w beside them (1 otherwise).
+    float inverse_w;
 };
 
 struct ShaderInput { // one vertex as the picture gives it
@@ -136,6 +140,10 @@ struct ShaderState {
     float texcoord[2] = {0, 0};
     float clear_colour[4] = {0, 0, 0, 0};
     int viewport[4] = {0, 0, 0, 0};
+    // Lines and points arrive in window coordinates. They are drawn through a square viewport
+    // of a power-of-two side, so the driver's division and viewport scaling are exact and they
+    // land on the very positions and depths Mesa's own stages would give them.
+    float window_half_side = 1.0f;
     unsigned texture = 0;
 
     GfxMatrixMode matrix_mode = GFX_MODELVIEW;
@@ -154,11 +162,13 @@ struct ShaderState {
     // The batch: triangles waiting under the state they were made in.
     std::vector<ShaderVertex> batch;
     bool batch_blend = false, batch_depth_test = false, batch_depth_write = true;
+    bool batch_in_window = false; // lines and points (window coordinates) or triangles
     GfxBlendFactor batch_source = GFX_ONE, batch_destination = GFX_ONE;
     unsigned batch_texture = 0; // 0: untextured
     // The state the context holds now, so that only changes are sent.
     bool sent_valid = false;
     bool sent_blend = false, sent_depth_test = false, sent_depth_write = true;
+    bool sent_in_window = false;
     GfxBlendFactor sent_source = GFX_ONE, sent_destination = GFX_ONE;
     unsigned sent_texture = ~0u;
 };
@@ -177,13 +187,16 @@ in vec4 a_position;
 in vec4 a_colour;
 in vec2 a_texcoord;
 in vec4 a_aa;
+in float a_inverse_w;
 out vec4 v_colour;
 out vec2 v_texcoord;
 out vec4 v_aa;
+out float v_inverse_w;
 void main() {
     v_colour = a_colour;
     v_texcoord = a_texcoord;
     v_aa = a_aa;
+    v_inverse_w = a_inverse_w;
     gl_Position = a_position;
 }
 )";
@@ -194,19 +207,22 @@ uniform int u_textured;
 in vec4 v_colour;
 in vec2 v_texcoord;
 in vec4 v_aa;
+in float v_inverse_w;
 out vec4 o_colour;
 void main() {
-    vec4 colour = v_colour;
+    float w = 1.0 / v_inverse_w;
+    vec4 colour = v_colour * w;
+    vec4 aa = v_aa * w;
     if (u_textured != 0)
-        colour *= texture(u_picture, v_texcoord);
+        colour *= texture(u_picture, v_texcoord * w);
     float coverage;
-    if (v_aa.w < 0.0) {
-        float d = v_aa.x * v_aa.x + v_aa.y * v_aa.y;
+    if (aa.w < 0.0) {
+        float d = aa.x * aa.x + aa.y * aa.y;
         if (d > 1.0)
             discard;
-        coverage = v_aa.z >= d ? (1.0 - d) / (1.0 - v_aa.z) : 1.0;
+        coverage = aa.z >= d ? (1.0 - d) / (1.0 - aa.z) : 1.0;
     } else {
-        coverage = clamp(v_aa.y - abs(v_aa.x), 0.0, 1.0) * clamp(v_aa.w - abs(v_aa.z), 0.0, 1.0);
+        coverage = clamp(aa.y - abs(aa.x), 0.0, 1.0) * clamp(aa.w - abs(aa.z), 0.0, 1.0);
     }
     o_colour = vec4(colour.rgb, colour.a * coverage);
 }
@@ -268,6 +284,7 @@ static bool shader_start() {
     gl_BindAttribLocation(shader.program, 1, "a_colour");
     gl_BindAttribLocation(shader.program, 2, "a_texcoord");
     gl_BindAttribLocation(shader.program, 3, "a_aa");
+    gl_BindAttribLocation(shader.program, 4, "a_inverse_w");
     gl_LinkProgram(shader.program);
     gl_DeleteShader(vs);
     gl_DeleteShader(fs);
@@ -295,6 +312,8 @@ static bool shader_start() {
     gl_VertexAttribPointer(2, 2, SGL_FLOAT, 0, stride, (void*)offsetof(ShaderVertex, texcoord));
     gl_EnableVertexAttribArray(3);
     gl_VertexAttribPointer(3, 4, SGL_FLOAT, 0, stride, (void*)offsetof(ShaderVertex, aa));
+    gl_EnableVertexAttribArray(4);
+    gl_VertexAttribPointer(4, 1, SGL_FLOAT, 0, stride, (void*)offsetof(ShaderVertex, inverse_w));
     gl_DepthFunc(SGL_LESS);
     gl_ActiveTexture(SGL_TEXTURE0);
     while (gl_GetError() != 0) {
@@ -337,6 +356,14 @@ static void shader_send_state() {
     }
     if (!s.sent_valid || s.sent_depth_write != s.batch_depth_write)
         gl_DepthMask(s.batch_depth_write ? 1 : 0);
+    if (!s.sent_valid || s.sent_in_window != s.batch_in_window) {
+        if (s.batch_in_window) {
+            int side = (int)(2.0f * s.window_half_side);
+            gl_Viewport(s.viewport[0], s.viewport[1], side, side);
+        } else {
+            gl_Viewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+        }
+    }
     if (!s.sent_valid || s.sent_texture != s.batch_texture) {
         gl_Uniform1i(s.textured_location, s.batch_texture != 0);
         gl_BindTexture(SGL_TEXTURE_2D, s.batch_texture);
@@ -348,6 +375,7 @@ static void shader_send_state() {
     s.sent_depth_test = s.batch_depth_test;
     s.sent_depth_write = s.batch_depth_write;
     s.sent_texture = s.batch_texture;
+    s.sent_in_window = s.batch_in_window;
 }
 
 static void shader_flush_batch() {
@@ -362,10 +390,10 @@ static void shader_flush_batch() {
 }
 
 // Triangles from now on are drawn under the current state: a change ends the batch.
-static void shader_batch_for_drawing() {
+static void shader_batch_for_drawing(bool in_window) {
     ShaderState& s = shader;
     unsigned texture = s.enabled[GFX_TEXTURE_2D] ? s.texture : 0;
-    bool same = s.batch_blend == s.enabled[GFX_BLEND] &&
+    bool same = s.batch_in_window == in_window && s.batch_blend == s.enabled[GFX_BLEND] &&
                 s.batch_depth_test == s.enabled[GFX_DEPTH_TEST] &&
                 s.batch_depth_write == s.depth_write && s.batch_texture == texture &&
                 (!s.batch_blend ||
@@ -379,6 +407,7 @@ static void shader_batch_for_drawing() {
     s.batch_source = s.blend_source;
     s.batch_destination = s.blend_destination;
     s.batch_texture = texture;
+    s.batch_in_window = in_window;
 }
 
 // --- primitives -----------------------------------------------------------------------------
@@ -393,12 +422,18 @@ static void shader_clamped_colour(const float in[4], float out[4]) {
         out[k] = in[k] < 0.0f ? 0.0f : in[k] > 1.0f ? 1.0f : in[k];
 }
 
-static void shader_emit(const ShaderClipVertex& v, const float aa[4]) {
+// `q`: 1 / the clip w whose perspective the attributes follow, or 1 where the driver's own
+// perspective is the right one.
+static void shader_emit(const ShaderClipVertex& v, const float aa[4], float q = 1.0f) {
     ShaderVertex out;
     memcpy(out.position, v.clip, sizeof out.position);
-    memcpy(out.colour, v.colour, sizeof out.colour);
-    memcpy(out.texcoord, v.texcoord, sizeof out.texcoord);
-    memcpy(out.aa, aa, sizeof out.aa);
+    for (int k = 0; k < 4; ++k) {
+        out.colour[k] = v.colour[k] * q;
+        out.aa[k] = aa[k] * q;
+    }
+    out.texcoord[0] = v.texcoord[0] * q;
+    out.texcoord[1] = v.texcoord[1] * q;
+    out.inverse_w = q;
     shader.batch.push_back(out);
 }
 
@@ -421,46 +456,67 @@ static void shader_to_window(const float clip[4], float window[3]) {
     window[2] = clip[2] * inv_w;
 }
 
-// Back to clip space with w = 1, so what follows interpolates in the window as Mesa's stages do.
+// Into the square viewport's clip space, with one w for the whole primitive so that it
+// interpolates in the window as Mesa's stages do.
 static void shader_from_window(float x, float y, float z, float clip[4]) {
     const int* vp = shader.viewport;
-    clip[0] = (x - vp[0]) / (vp[2] * 0.5f) - 1.0f;
-    clip[1] = (y - vp[1]) / (vp[3] * 0.5f) - 1.0f;
-    clip[2] = z;
-    clip[3] = 1.0f;
+    const float h = shader.window_half_side;
+    clip[0] = x - (vp[0] + h);
+    clip[1] = y - (vp[1] + h);
+    clip[2] = z * h;
+    clip[3] = h;
 }
 
-static void shader_lerp(const ShaderClipVertex& a, const ShaderClipVertex& b, float t,
-                        ShaderClipVertex* out) {
+// `out` moved by t towards `in`, every attribute in clip space.
+static void shader_lerp(const ShaderClipVertex& out_end, const ShaderClipVertex& in_end, float t,
+                        ShaderClipVertex* result) {
     for (int k = 0; k < 4; ++k) {
-        out->clip[k] = a.clip[k] + t * (b.clip[k] - a.clip[k]);
-        out->colour[k] = a.colour[k] + t * (b.colour[k] - a.colour[k]);
+        result->clip[k] = out_end.clip[k] + t * (in_end.clip[k] - out_end.clip[k]);
+        result->colour[k] = out_end.colour[k] + t * (in_end.colour[k] - out_end.colour[k]);
     }
     for (int k = 0; k < 2; ++k)
-        out->texcoord[k] = a.texcoord[k] + t * (b.texcoord[k] - a.texcoord[k]);
+        result->texcoord[k] = out_end.texcoord[k] + t * (in_end.texcoord[k] - out_end.texcoord[k]);
 }
 
-// Clips the segment to the near and far planes; the sides are left to the rasteriser, as Mesa's
-// guard band leaves them.
+// Clips the segment to the view volume as Mesa's clipper does: each end moves in from its own
+// side by the largest fraction any plane asks of it.
 static bool shader_clip_segment(ShaderClipVertex* a, ShaderClipVertex* b) {
-    float t0 = 0.0f, t1 = 1.0f;
-    const float da[2] = {a->clip[3] + a->clip[2], a->clip[3] - a->clip[2]};
-    const float db[2] = {b->clip[3] + b->clip[2], b->clip[3] - b->clip[2]};
-    for (int p = 0; p < 2; ++p) {
-        if (da[p] < 0.0f && db[p] < 0.0f)
+    auto distance = [](const float* c, int plane) {
+        switch (plane) {
+        case 0:
+            return c[0] + c[3];
+        case 1:
+            return -c[0] + c[3];
+        case 2:
+            return c[1] + c[3];
+        case 3:
+            return -c[1] + c[3];
+        case 4:
+            return c[2] + c[3];
+        default:
+            return -c[2] + c[3];
+        }
+    };
+    float t0 = 0.0f, t1 = 0.0f;
+    bool a_out = false, b_out = false;
+    for (int plane = 0; plane < 6; ++plane) {
+        const float d0 = distance(a->clip, plane), d1 = distance(b->clip, plane);
+        if (!std::isfinite(d0) || !std::isfinite(d1))
             return false;
-        if (da[p] < 0.0f)
-            t0 = fmaxf(t0, da[p] / (da[p] - db[p]));
-        else if (db[p] < 0.0f)
-            t1 = fminf(t1, da[p] / (da[p] - db[p]));
+        a_out = a_out || d0 < 0.0f;
+        b_out = b_out || d1 < 0.0f;
+        if (d1 < 0.0f)
+            t1 = fmaxf(t1, d1 / (d1 - d0));
+        if (d0 < 0.0f)
+            t0 = fmaxf(t0, d0 / (d0 - d1));
+        if (t0 + t1 >= 1.0f)
+            return false;
     }
-    if (t0 > t1)
-        return false;
-    ShaderClipVertex a0 = *a, b0 = *b;
-    if (t0 > 0.0f)
+    const ShaderClipVertex a0 = *a, b0 = *b;
+    if (a_out)
         shader_lerp(a0, b0, t0, a);
-    if (t1 < 1.0f)
-        shader_lerp(a0, b0, t1, b);
+    if (b_out)
+        shader_lerp(b0, a0, t1, b);
     return true;
 }
 
@@ -480,6 +536,7 @@ static void shader_line(ShaderClipVertex a, ShaderClipVertex b) {
     half_length = half_length < 0.5f ? 2.0f * half_length : half_length + 0.5f;
     const float t_w = half_width, t_l = 0.5f;
 
+    const float qa = 1.0f / a.clip[3], qb = 1.0f / b.clip[3];
     ShaderClipVertex v[4] = {a, a, b, b};
     const float offsets[4][2] = {
         {-t_l * c_a - t_w * s_a, -t_l * s_a + t_w * c_a},
@@ -497,12 +554,14 @@ static void shader_line(ShaderClipVertex a, ShaderClipVertex b) {
         {-half_width, half_width, half_length, half_length},
         {half_width, half_width, half_length, half_length},
     };
-    shader_emit(v[2], aa[2]);
-    shader_emit(v[1], aa[1]);
-    shader_emit(v[0], aa[0]);
-    shader_emit(v[3], aa[3]);
-    shader_emit(v[1], aa[1]);
-    shader_emit(v[2], aa[2]);
+    // Mesa builds the quad in its own window space, whose y runs downwards; seen in ours, its
+    // corners 0 and 1 (and 2 and 3) trade places, and so its two triangles meet on 0-3.
+    shader_emit(v[3], aa[3], qb);
+    shader_emit(v[0], aa[0], qa);
+    shader_emit(v[1], aa[1], qa);
+    shader_emit(v[2], aa[2], qb);
+    shader_emit(v[0], aa[0], qa);
+    shader_emit(v[3], aa[3], qb);
 }
 
 static void shader_point(const ShaderClipVertex& p) {
@@ -538,7 +597,7 @@ static void shader_point(const ShaderClipVertex& p) {
 static void shader_draw(GfxPrimitive primitive, const ShaderInput* inputs, int count) {
     if (count <= 0)
         return;
-    shader_batch_for_drawing();
+    shader_batch_for_drawing(primitive <= GFX_LINE_STRIP);
     const GfxMatrix mvp = gfx_matrix_multiply(shader.projection.back(), shader.modelview.back());
     std::vector<ShaderClipVertex> v((size_t)count);
     for (int i = 0; i < count; ++i) {
@@ -580,8 +639,8 @@ static void shader_draw(GfxPrimitive primitive, const ShaderInput* inputs, int c
         break;
     case GFX_QUADS: // split as Mesa splits them with the last vertex leading
         for (int i = 0; i + 3 < count; i += 4) {
-            shader_triangle(v[i], v[i + 1], v[i + 3]);
-            shader_triangle(v[i + 1], v[i + 2], v[i + 3]);
+            shader_triangle(v[i], v[i + 1], v[i + 2]);
+            shader_triangle(v[i], v[i + 2], v[i + 3]);
         }
         break;
     }
@@ -605,7 +664,23 @@ static GfxLimits shader_limits() {
     return limits;
 }
 
+// Another back end may use the context between frames: it gets it without our program.
+static void shader_suspend() {
+    if (!shader.program)
+        return;
+    shader_flush_batch();
+    gl_UseProgram(0);
+    gl_BindVertexArray(0);
+}
+
 static void shader_resume() {
+    if (!shader.program)
+        return;
+    gl_UseProgram(shader.program);
+    gl_BindVertexArray(shader.vertex_array);
+    gl_BindBuffer(SGL_ARRAY_BUFFER, shader.buffer);
+    gl_ActiveTexture(SGL_TEXTURE0);
+    gl_Viewport(shader.viewport[0], shader.viewport[1], shader.viewport[2], shader.viewport[3]);
     shader.sent_valid = false;
 }
 
@@ -641,7 +716,12 @@ static void shader_viewport(int x, int y, int width, int height) {
     shader.viewport[1] = y;
     shader.viewport[2] = width;
     shader.viewport[3] = height;
+    int largest = width > height ? width : height, side = 1;
+    while (side < largest && side < (1 << 14))
+        side *= 2;
+    shader.window_half_side = side * 0.5f;
     gl_Viewport(x, y, width, height);
+    shader.sent_in_window = false;
 }
 
 static void shader_push_matrix() {
@@ -739,7 +819,7 @@ const GfxBackend gfx_shader_backend = {
     shader_start,
     shader_stop,
     shader_resume,
-    shader_flush_batch,
+    shader_suspend,
     shader_limits,
     shader_enable,
     [](GfxCapability capability) { return shader.enabled[capability]; },
@@ -775,12 +855,15 @@ const GfxBackend gfx_shader_backend = {
     [](float degrees, float x, float y, float z) {
         shader_multiply(gfx_matrix_rotation(degrees, x, y, z));
     },
-    [](float x, float y, float z) { shader_multiply(gfx_matrix_scaling(x, y, z)); },
+    [](float x, float y, float z) { shader_top() = gfx_matrix_scaled(shader_top(), x, y, z); },
     [](double fovy, double aspect, double z_near, double z_far) {
         shader_multiply(gfx_matrix_perspective(fovy, aspect, z_near, z_far));
     },
     [](double ex, double ey, double ez, double cx, double cy, double cz, double ux, double uy,
-       double uz) { shader_multiply(gfx_matrix_look_at(ex, ey, ez, cx, cy, cz, ux, uy, uz)); },
+       double uz) {
+        shader_multiply(gfx_matrix_look_at(ex, ey, ez, cx, cy, cz, ux, uy, uz));
+        shader_multiply(gfx_matrix_translation((float)-ex, (float)-ey, (float)-ez));
+    },
     [](double l, double r, double b, double t, double n, double f) {
         shader_multiply(gfx_matrix_ortho(l, r, b, t, n, f));
     },

@@ -16,6 +16,8 @@ struct DemoOptions {
     int last_frame_ms = demo_last_frame_ms; // test-only: an earlier end of the timeline
     int start_ms = 0; // test-only: the timeline and the song start this far in
     WindowOptions window;
+    bool scale_look = false; // widths follow the drawable's height: the 1280 x 720 look at any size
+    bool verbose = false;    // say on standard error which renderer draws, and why
 };
 
 DemoOptions demo_default_options();
