@@ -246,6 +246,17 @@ def case_play(folder, url, profile, **_):
         print('canvas drawing buffer %d x %d' % (width, height))
         check(abs(width * 9 - height * 16) <= 16, 'the canvas is not 16:9: %d x %d' % (width, height))
 
+        # f: the whole page fullscreen, the canvas following at 16:9; f again: back.
+        press(driver, 'f')
+        wait_for(driver, 'return document.fullscreenElement && document.fullscreenElement.id ==='
+                 ' "stage"', 'fullscreen after f', 20)
+        full = wait_for(driver, 'const c = document.getElementById("canvas");'
+                        'return c.width !== %d && [c.width, c.height];' % width,
+                        'the canvas to follow fullscreen', 20)
+        print('fullscreen: canvas drawing buffer %d x %d' % tuple(full))
+        check(abs(full[0] * 9 - full[1] * 16) <= 16, 'the fullscreen canvas is not 16:9')
+        press(driver, 'f')
+        wait_for(driver, 'return !document.fullscreenElement', 'fullscreen to end after f', 20)
         press(driver, 'q')
         wait_for(driver, "return oskePage.state === 'ended'", 'the end screen after q', 20)
         check(visible(driver, 'end'), 'the end screen is not shown')
