@@ -66,7 +66,7 @@ build_sdl2() {
         -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
         -DSDL_OPENGL=OFF -DSDL_OPENGLES=ON -DSDL_PTHREADS=OFF \
         -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
-    cmake --build "$work/sdl2-build" -j1
+    cmake --build "$work/sdl2-build" -j"$jobs"
     cmake --install "$work/sdl2-build"
 }
 
@@ -82,13 +82,13 @@ build_openmpt() {
         --without-pulseaudio --without-portaudio --without-portaudiocpp --without-sndfile \
         --without-flac \
         CFLAGS="-O2 -fexceptions" CXXFLAGS="-O2 -fexceptions" LDFLAGS="-fexceptions"
-    emmake make -j1
+    emmake make -j"$jobs"
     emmake make install
 }
 
+# The two builds are independent: side by side, one's configure runs while the other compiles.
 build_sdl2 >"$work/sdl2.log" 2>&1 &
 sdl_pid=$!
-if [[ $jobs -lt 2 ]]; then wait "$sdl_pid" || { cat "$work/sdl2.log" >>"$log"; exit 1; }; fi
 build_openmpt >"$work/openmpt.log" 2>&1 || { cat "$work/openmpt.log" >>"$log"; wait "$sdl_pid"; exit 1; }
 wait "$sdl_pid" || { cat "$work/sdl2.log" >>"$log"; exit 1; }
 cat "$work/sdl2.log" "$work/openmpt.log" >>"$log"
