@@ -302,6 +302,17 @@ bool demo_step() {
             SDL_GetTicks64() - demo_clock_wait_began < (Uint64)music_start_wait_ms)
             return true;
         demo_start_clock();
+        // The frame that notices may come a while after the device began (a busy page thread
+        // delays both): the clock starts where the device is, less its first buffer.
+        if (music_player.device != 0) {
+            int64_t queued = SDL_GetQueuedAudioSize(music_player.device) / (2 * sizeof(float));
+            double ahead = music_player.taken_seconds(queued) - demo_clock_start_ms / 1000.0 -
+                           music_player.latency_seconds;
+            if (ahead > 0) {
+                demo_clock.start_seconds -= (float)ahead;
+                demo_clock.update();
+            }
+        }
     }
     demo_frame_ms = demo_render_frame();
     present_frame(demo_window);

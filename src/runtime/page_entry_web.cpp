@@ -65,7 +65,15 @@ extern "C" double oske_sound_taken_seconds() {
     return music_player.taken_seconds(queued);
 }
 
-// The demo clock, which the picture follows.
+// The demo clock as it reads now (the picture shows it as of the last frame), which the sound
+// follows.
 extern "C" double oske_clock_seconds() {
-    return demo_clock.seconds;
+    if (demo_clock.start_seconds == 0.0f)
+        return 0.0;
+    return (double)((float)SDL_GetTicks() / 1000.0f - demo_clock.start_seconds);
+}
+
+// How often the sound was brought back to the clock (after a stall, a hidden tab).
+extern "C" int oske_sound_resyncs() {
+    return music_player.resyncs;
 }

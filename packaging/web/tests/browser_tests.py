@@ -186,9 +186,10 @@ def canvas_colours(driver):
 
 
 def sound_figures(driver):
+    """(song time the device has taken, the picture's clock, resyncs so far)"""
     return driver.execute_script(
         'const m = oskePage.running; return m ? [m._oske_sound_taken_seconds(),'
-        ' m._oske_clock_seconds()] : null;')
+        ' m._oske_clock_seconds(), m._oske_sound_resyncs()] : null;')
 
 
 # --- the cases --------------------------------------------------------------------------------
@@ -232,10 +233,10 @@ def case_play(folder, url, profile, **_):
             ' for (const v of d) testPeak = Math.max(testPeak, Math.abs(v)); }, 20);')
         taken_before = sound_figures(driver)[0]
         time.sleep(3)
-        taken_after, clock = sound_figures(driver)
+        taken_after, clock, resyncs = sound_figures(driver)
         peak = driver.execute_script('return testPeak')
-        print('song taken by the device: %.3f s -> %.3f s; clock %.3f s; peak %.3f' % (
-            taken_before, taken_after, clock, peak))
+        print('song taken by the device: %.3f s -> %.3f s; clock %.3f s; %d resyncs; peak %.3f'
+              % (taken_before, taken_after, clock, resyncs, peak))
         check(taken_after - taken_before > 2.0, 'the audio callback took too little of the song')
         check(peak > 0.01, 'the audio output is silent (peak %.4f)' % peak)
         colours = canvas_colours(driver)
@@ -403,7 +404,7 @@ def offsets(driver, seconds=1.0):
     values = []
     end = time.monotonic() + seconds
     while time.monotonic() < end:
-        taken, clock = sound_figures(driver)
+        taken, clock, _ = sound_figures(driver)
         values.append(1000 * (taken - clock))
         time.sleep(0.02)
     return sum(values) / len(values), min(values), max(values)
