@@ -377,6 +377,7 @@ def case_hidden_tab(folder, url, profile, **_):
             ' testVisibility.push([document.visibilityState, performance.now()]));')
         time.sleep(2)
         before = offsets(driver)
+        resyncs_before = sound_figures(driver)[2]
         demo_tab = driver.current_window_handle
         driver.switch_to.new_window('tab')
         time.sleep(4)
@@ -389,9 +390,15 @@ def case_hidden_tab(folder, url, profile, **_):
         time.sleep(1)
         after = offsets(driver)
         print('sound less picture, before hiding: mean %.1f ms (%.1f ... %.1f); after showing:'
-              ' mean %.1f ms (%.1f ... %.1f)' % (*before, *after))
+              ' mean %.1f ms (%.1f ... %.1f); %d resyncs meanwhile' % (
+                  *before, *after, sound_figures(driver)[2] - resyncs_before))
         check(state(driver) == 'running', 'the demo is %s after the tab showed' % state(driver))
-        check(abs(after[0] - before[0]) <= 1000 / 60 + 1000 * 4096 / 44100 / 2,
+        # In step as on the desktop after a stall: the song is placed at the clock's time on the
+        # first frame, and where in the device's buffer cycle that falls decides the offset
+        # anew, within one device buffer (4096 frames); a frame's time on top.
+        buffer_ms = 1000 * 4096 / driver.execute_script(
+            'return oskePage.running.SDL2.audioContext.sampleRate')
+        check(abs(after[0] - before[0]) <= 1000 / 60 + buffer_ms,
               'sound and picture are out of step after the tab showed')
         check(canvas_colours(driver) > 50, 'no picture after the tab showed')
     finally:
