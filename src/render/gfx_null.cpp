@@ -1,8 +1,7 @@
-// The null back end: draws nothing and keeps only what a caller can ask back (which
-// capabilities are on), so that replaying frames for their side effects costs no drawing.
+// The null back end: draws nothing, so that replaying frames for the state they leave behind
+// (the random sequences, the scenes' own records) costs no drawing. What a caller can ask back,
+// which capabilities are on, the layer's front answers from the state it carries.
 #include "render/gfx_backend.h"
-
-static bool null_enabled[GFX_POINT_SMOOTH + 1];
 
 static bool null_start() {
     return true;
@@ -22,8 +21,8 @@ const GfxBackend gfx_null_backend = {
     null_nothing,
     null_nothing,
     null_limits,
-    [](GfxCapability capability, bool on) { null_enabled[capability] = on; },
-    [](GfxCapability capability) { return null_enabled[capability]; },
+    [](GfxCapability, bool) {},
+    [](GfxCapability) { return false; },
     [](GfxCapability) {},
     [](GfxBlendFactor, GfxBlendFactor) {},
     [](bool) {},

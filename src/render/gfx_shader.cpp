@@ -7,7 +7,7 @@
 //  - a smooth point becomes the square around it whose fragments outside the unit disc are
 //    dropped and whose alpha inside follows Mesa's point coverage term.
 // So the two back ends agree on llvmpipe, and the shader one draws the same on any driver.
-// Triangles are batched and sent in as few draw calls as the state changes allow.
+// A frame's triangles go to the driver in one buffer, drawn with a call per change of state.
 #include <SDL.h>
 
 #include <cmath>
@@ -19,7 +19,6 @@
 #include "render/gfx_mipmaps.h"
 
 // --- the OpenGL subset, loaded at start-up (Windows and ES export too little to link) -------
-typedef unsigned GLenum_;
 #define SHADER_GL_FUNCTIONS(X)                                                                     \
     X(void, Enable, (unsigned))                                                                    \
     X(void, Disable, (unsigned))                                                                   \
@@ -27,7 +26,6 @@ typedef unsigned GLenum_;
     X(void, DepthMask, (unsigned char))                                                            \
     X(void, DepthFunc, (unsigned))                                                                 \
     X(void, ClearColor, (float, float, float, float))                                              \
-    X(void, ClearDepthf, (float))                                                                  \
     X(void, Clear, (unsigned))                                                                     \
     X(void, Viewport, (int, int, int, int))                                                        \
     X(void, Finish, ())                                                                            \
@@ -127,6 +125,30 @@ struct ShaderInput { // one vertex as the picture gives it
     float texcoord[2];
 };
 
+// The state one draw call is made under.
+struct ShaderDrawState {
+    bool blend = false, depth_test = false, depth_write = true;
+    GfxBlendFactor source = GFX_ONE, destination = GFX_ONE;
+    unsigned texture = 0; // 0: untextured
+
+    bool operator==(const ShaderDrawState& o) const {
+        return blend == o.blend && depth_test == o.depth_test && depth_write == o.depth_write &&
+               texture == o.texture &&
+               (!blend || (source == o.source && destination == o.destination));
+    }
+};
+
+struct ShaderDraw {
+    ShaderDrawState state;
+    int first = 0, count = 0;
+};
+
+struct ShaderClipVertex {
+    float clip[4];
+    float colour[4];
+    float texcoord[2];
+};
+
 struct ShaderState {
     bool es = false;
     unsigned program = 0, vertex_array = 0, buffer = 0;
@@ -140,10 +162,6 @@ struct ShaderState {
     float texcoord[2] = {0, 0};
     float clear_colour[4] = {0, 0, 0, 0};
     int viewport[4] = {0, 0, 0, 0};
-    // Lines and points arrive in window coordinates. They are drawn through a square viewport
-    // of a power-of-two side, so the driver's division and viewport scaling are exact and they
-    // land on the very positions and depths Mesa's own stages would give them.
-    float window_half_side = 1.0f;
     unsigned texture = 0;
 
     GfxMatrixMode matrix_mode = GFX_MODELVIEW;
@@ -152,25 +170,23 @@ struct ShaderState {
     GfxError error = GFX_NO_ERROR;
 
     GfxPrimitive primitive = GFX_POINTS;
-    std::vector<ShaderInput> inputs; // between begin and end
+    std::vector<ShaderInput> inputs;           // between begin and end
+    std::vector<ShaderClipVertex> transformed; // the primitive being drawn, in clip space
 
     bool vertex_array_on = false, colour_array_on = false;
     const unsigned char* vertex_pointer = nullptr;
     const unsigned char* colour_pointer = nullptr;
     int vertex_stride = 12, colour_stride = 16;
 
-    // The batch: triangles waiting under the state they were made in.
-    std::vector<ShaderVertex> batch;
-    bool batch_blend = false, batch_depth_test = false, batch_depth_write = true;
-    bool batch_in_window = false; // lines and points (window coordinates) or triangles
-    GfxBlendFactor batch_source = GFX_ONE, batch_destination = GFX_ONE;
-    unsigned batch_texture = 0; // 0: untextured
+    // What is waiting to be drawn: the triangles since the last submission, in one buffer, and
+    // the draws over it, each a run of triangles made under one state.
+    std::vector<ShaderVertex> vertices;
+    std::vector<ShaderDraw> draws;
+    ShaderDrawState current_draw; // the state of draws.back(), while it takes triangles
+    bool drawing = false;         // draws.back() still takes triangles
     // The state the context holds now, so that only changes are sent.
     bool sent_valid = false;
-    bool sent_blend = false, sent_depth_test = false, sent_depth_write = true;
-    bool sent_in_window = false;
-    GfxBlendFactor sent_source = GFX_ONE, sent_destination = GFX_ONE;
-    unsigned sent_texture = ~0u;
+    ShaderDrawState sent;
 };
 
 static ShaderState shader;
@@ -330,92 +346,81 @@ static void shader_stop() {
     shader = ShaderState();
 }
 
-// --- batches --------------------------------------------------------------------------------
+// --- draws ---------------------------------------------------------------------------------
 static unsigned shader_factor(GfxBlendFactor f) {
     return f == GFX_SRC_ALPHA             ? SGL_SRC_ALPHA
            : f == GFX_ONE_MINUS_SRC_ALPHA ? SGL_ONE_MINUS_SRC_ALPHA
                                           : SGL_ONE;
 }
 
-static void shader_send_state() {
+static void shader_send_state(const ShaderDrawState& want) {
     ShaderState& s = shader;
-    if (!s.sent_valid || s.sent_blend != s.batch_blend) {
-        if (s.batch_blend)
+    const bool all = !s.sent_valid;
+    if (all || s.sent.blend != want.blend) {
+        if (want.blend)
             gl_Enable(SGL_BLEND);
         else
             gl_Disable(SGL_BLEND);
     }
-    if (!s.sent_valid || s.sent_source != s.batch_source ||
-        s.sent_destination != s.batch_destination)
-        gl_BlendFunc(shader_factor(s.batch_source), shader_factor(s.batch_destination));
-    if (!s.sent_valid || s.sent_depth_test != s.batch_depth_test) {
-        if (s.batch_depth_test)
+    if (all || s.sent.source != want.source || s.sent.destination != want.destination)
+        gl_BlendFunc(shader_factor(want.source), shader_factor(want.destination));
+    if (all || s.sent.depth_test != want.depth_test) {
+        if (want.depth_test)
             gl_Enable(SGL_DEPTH_TEST);
         else
             gl_Disable(SGL_DEPTH_TEST);
     }
-    if (!s.sent_valid || s.sent_depth_write != s.batch_depth_write)
-        gl_DepthMask(s.batch_depth_write ? 1 : 0);
-    if (!s.sent_valid || s.sent_in_window != s.batch_in_window) {
-        if (s.batch_in_window) {
-            int side = (int)(2.0f * s.window_half_side);
-            gl_Viewport(s.viewport[0], s.viewport[1], side, side);
-        } else {
-            gl_Viewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
-        }
+    if (all || s.sent.depth_write != want.depth_write)
+        gl_DepthMask(want.depth_write ? 1 : 0);
+    if (all || s.sent.texture != want.texture) {
+        gl_Uniform1i(s.textured_location, want.texture != 0);
+        gl_BindTexture(SGL_TEXTURE_2D, want.texture);
     }
-    if (!s.sent_valid || s.sent_texture != s.batch_texture) {
-        gl_Uniform1i(s.textured_location, s.batch_texture != 0);
-        gl_BindTexture(SGL_TEXTURE_2D, s.batch_texture);
-    }
+    s.sent = want;
     s.sent_valid = true;
-    s.sent_blend = s.batch_blend;
-    s.sent_source = s.batch_source;
-    s.sent_destination = s.batch_destination;
-    s.sent_depth_test = s.batch_depth_test;
-    s.sent_depth_write = s.batch_depth_write;
-    s.sent_texture = s.batch_texture;
-    s.sent_in_window = s.batch_in_window;
 }
 
-static void shader_flush_batch() {
+// Draws everything waiting: one upload, then one draw call per change of state.
+static void shader_submit() {
     ShaderState& s = shader;
-    if (s.batch.empty())
+    s.drawing = false;
+    if (s.draws.empty())
         return;
-    shader_send_state();
-    gl_BufferData(SGL_ARRAY_BUFFER, (ptrdiff_t)(s.batch.size() * sizeof(ShaderVertex)),
-                  s.batch.data(), SGL_STREAM_DRAW);
-    gl_DrawArrays(SGL_TRIANGLES, 0, (int)s.batch.size());
-    s.batch.clear();
+    gl_BufferData(SGL_ARRAY_BUFFER, (ptrdiff_t)(s.vertices.size() * sizeof(ShaderVertex)),
+                  s.vertices.data(), SGL_STREAM_DRAW);
+    for (const ShaderDraw& draw : s.draws) {
+        shader_send_state(draw.state);
+        gl_DrawArrays(SGL_TRIANGLES, draw.first, draw.count);
+    }
+    s.vertices.clear();
+    s.draws.clear();
 }
 
-// Triangles from now on are drawn under the current state: a change ends the batch.
-static void shader_batch_for_drawing(bool in_window) {
+// Triangles from now on are drawn under the current state; a change of it starts a new draw.
+static void shader_prepare_draw() {
     ShaderState& s = shader;
-    unsigned texture = s.enabled[GFX_TEXTURE_2D] ? s.texture : 0;
-    bool same = s.batch_in_window == in_window && s.batch_blend == s.enabled[GFX_BLEND] &&
-                s.batch_depth_test == s.enabled[GFX_DEPTH_TEST] &&
-                s.batch_depth_write == s.depth_write && s.batch_texture == texture &&
-                (!s.batch_blend ||
-                 (s.batch_source == s.blend_source && s.batch_destination == s.blend_destination));
-    if (same)
+    ShaderDrawState want;
+    want.blend = s.enabled[GFX_BLEND];
+    want.depth_test = s.enabled[GFX_DEPTH_TEST];
+    want.depth_write = s.depth_write;
+    want.source = s.blend_source;
+    want.destination = s.blend_destination;
+    want.texture = s.enabled[GFX_TEXTURE_2D] ? s.texture : 0;
+    if (s.drawing && s.current_draw == want)
         return;
-    shader_flush_batch();
-    s.batch_blend = s.enabled[GFX_BLEND];
-    s.batch_depth_test = s.enabled[GFX_DEPTH_TEST];
-    s.batch_depth_write = s.depth_write;
-    s.batch_source = s.blend_source;
-    s.batch_destination = s.blend_destination;
-    s.batch_texture = texture;
-    s.batch_in_window = in_window;
+    s.current_draw = want;
+    s.drawing = true;
+    // A draw that took nothing (its lines all clipped away) gives its place to this one; one
+    // that took something under the same state as this one goes on taking.
+    while (!s.draws.empty() && s.draws.back().count == 0)
+        s.draws.pop_back();
+    if (!s.draws.empty() && s.draws.back().state == want &&
+        s.draws.back().first + s.draws.back().count == (int)s.vertices.size())
+        return;
+    s.draws.push_back({want, (int)s.vertices.size(), 0});
 }
 
 // --- primitives -----------------------------------------------------------------------------
-struct ShaderClipVertex {
-    float clip[4];
-    float colour[4];
-    float texcoord[2];
-};
 
 static void shader_clamped_colour(const float in[4], float out[4]) {
     for (int k = 0; k < 4; ++k)
@@ -434,7 +439,8 @@ static void shader_emit(const ShaderClipVertex& v, const float aa[4], float q = 
     out.texcoord[0] = v.texcoord[0] * q;
     out.texcoord[1] = v.texcoord[1] * q;
     out.inverse_w = q;
-    shader.batch.push_back(out);
+    shader.vertices.push_back(out);
+    shader.draws.back().count += 1;
 }
 
 static const float shader_full_coverage[4] = {0.0f, 1.0f, 0.0f, 1.0f};
@@ -456,15 +462,14 @@ static void shader_to_window(const float clip[4], float window[3]) {
     window[2] = clip[2] * inv_w;
 }
 
-// Into the square viewport's clip space, with one w for the whole primitive so that it
-// interpolates in the window as Mesa's stages do.
+// Back to clip space with w = 1, so the driver interpolates what follows in the window, as
+// Mesa's own stages do.
 static void shader_from_window(float x, float y, float z, float clip[4]) {
     const int* vp = shader.viewport;
-    const float h = shader.window_half_side;
-    clip[0] = x - (vp[0] + h);
-    clip[1] = y - (vp[1] + h);
-    clip[2] = z * h;
-    clip[3] = h;
+    clip[0] = (x - vp[0]) / (vp[2] * 0.5f) - 1.0f;
+    clip[1] = (y - vp[1]) / (vp[3] * 0.5f) - 1.0f;
+    clip[2] = z;
+    clip[3] = 1.0f;
 }
 
 // `out` moved by t towards `in`, every attribute in clip space.
@@ -597,9 +602,10 @@ static void shader_point(const ShaderClipVertex& p) {
 static void shader_draw(GfxPrimitive primitive, const ShaderInput* inputs, int count) {
     if (count <= 0)
         return;
-    shader_batch_for_drawing(primitive <= GFX_LINE_STRIP);
+    shader_prepare_draw();
     const GfxMatrix mvp = gfx_matrix_multiply(shader.projection.back(), shader.modelview.back());
-    std::vector<ShaderClipVertex> v((size_t)count);
+    std::vector<ShaderClipVertex>& v = shader.transformed;
+    v.resize((size_t)count);
     for (int i = 0; i < count; ++i) {
         gfx_matrix_transform(mvp, inputs[i].position, v[i].clip);
         shader_clamped_colour(inputs[i].colour, v[i].colour);
@@ -668,7 +674,7 @@ static GfxLimits shader_limits() {
 static void shader_suspend() {
     if (!shader.program)
         return;
-    shader_flush_batch();
+    shader_submit();
     gl_UseProgram(0);
     gl_BindVertexArray(0);
 }
@@ -689,17 +695,16 @@ static void shader_enable(GfxCapability capability, bool on) {
 }
 
 static void shader_clear(unsigned bits) {
-    shader_flush_batch();
+    shader_submit();
     unsigned mask = 0;
     if (bits & GFX_COLOR_BUFFER_BIT)
         mask |= SGL_COLOR_BUFFER_BIT;
     if (bits & GFX_DEPTH_BUFFER_BIT)
         mask |= SGL_DEPTH_BUFFER_BIT;
-    // A clear obeys the depth mask; the batch state may have left another one in the context.
-    if (shader.sent_depth_write != shader.depth_write || !shader.sent_valid) {
+    // A clear obeys the depth mask; the last draw may have left another one in the context.
+    if (shader.sent.depth_write != shader.depth_write || !shader.sent_valid) {
         gl_DepthMask(shader.depth_write ? 1 : 0);
-        shader.sent_depth_write = shader.depth_write;
-        shader.batch_depth_write = shader.depth_write;
+        shader.sent.depth_write = shader.depth_write;
     }
     gl_ClearColor(shader.clear_colour[0], shader.clear_colour[1], shader.clear_colour[2],
                   shader.clear_colour[3]);
@@ -711,17 +716,12 @@ static void shader_viewport(int x, int y, int width, int height) {
         shader_note_error(GFX_INVALID_VALUE);
         return;
     }
-    shader_flush_batch(); // batched triangles were placed for the old viewport
+    shader_submit(); // what waits was placed for the old viewport
     shader.viewport[0] = x;
     shader.viewport[1] = y;
     shader.viewport[2] = width;
     shader.viewport[3] = height;
-    int largest = width > height ? width : height, side = 1;
-    while (side < largest && side < (1 << 14))
-        side *= 2;
-    shader.window_half_side = side * 0.5f;
     gl_Viewport(x, y, width, height);
-    shader.sent_in_window = false;
 }
 
 static void shader_push_matrix() {
@@ -776,7 +776,7 @@ static void shader_draw_arrays(GfxPrimitive primitive, int first, int count) {
 }
 
 static unsigned shader_make_picture_texture(const unsigned char* rgba, int width, int height) {
-    shader_flush_batch();
+    shader_submit();
     std::vector<GfxMipLevel> levels = gfx_build_mipmaps(rgba, width, height);
     unsigned texture = 0;
     gl_GenTextures(1, &texture);
@@ -792,12 +792,12 @@ static unsigned shader_make_picture_texture(const unsigned char* rgba, int width
                       levels[level].rgba.data());
     gl_PixelStorei(SGL_UNPACK_ALIGNMENT, 4);
     shader.texture = texture;
-    shader.sent_texture = ~0u; // the binding just changed behind the batch's back
+    shader.sent_valid = false; // the binding just changed behind the draws' back
     return texture;
 }
 
 static void shader_read_pixels_rgb(int x, int y, int width, int height, unsigned char* rgb) {
-    shader_flush_batch();
+    shader_submit();
     // RGBA is the one format every ES context reads back; the alpha is dropped here.
     std::vector<unsigned char> rgba((size_t)width * height * 4);
     gl_PixelStorei(SGL_PACK_ALIGNMENT, 4);
@@ -905,11 +905,11 @@ const GfxBackend gfx_shader_backend = {
     shader_make_picture_texture,
     [](unsigned texture) { shader.texture = texture; },
     [] {
-        shader_flush_batch();
+        shader_submit();
         gl_Finish();
     },
     [] {
-        shader_flush_batch();
+        shader_submit();
         gl_Flush();
     },
     shader_read_pixels_rgb,

@@ -27,12 +27,29 @@ CommandLine parse_command_line(int argc, char** argv) {
             result.action = CommandLineAction::version;
             return result;
         }
+        if (arg == "--scale-look") {
+            result.scale_look = true;
+            continue;
+        }
+        if (arg == "--verbose") {
+            result.verbose = true;
+            continue;
+        }
+        if (arg == "--renderer" || arg.rfind("--renderer=", 0) == 0) {
+            std::string value = arg.size() > 10 ? arg.substr(11) : i + 1 < argc ? argv[++i] : "";
+            if (!parse_renderer_choice(value.c_str(), &result.renderer)) {
+                result.action = CommandLineAction::usage_error;
+                result.error = "--renderer takes auto, fixed or shader, not '" + value + "'";
+                return result;
+            }
+            continue;
+        }
         result.action = CommandLineAction::usage_error;
         if (arg.size() > 1 && arg[0] == '-')
             result.error = "unknown option '" + arg + "'";
         else
             result.error = "unexpected argument '" + arg + "'";
-        result.error += " (the demo takes no arguments; see --help)";
+        result.error += " (see --help)";
         return result;
     }
     return result;
@@ -48,7 +65,8 @@ std::string version_text(const char* program) {
 }
 
 std::string demo_help_text() {
-    return std::string("Usage: oske [--help | --version]\n"
+    return std::string("Usage: oske [--renderer auto|fixed|shader] [--scale-look] [--verbose]\n"
+                       "       oske --help | --version\n"
                        "OSKE by Quorvent: a real-time audiovisual demo. For 200 seconds it draws "
                        "line art\n"
                        "in ten scenes with OpenGL in a 1280 x 720 window, over its own tracker "
@@ -61,8 +79,19 @@ std::string demo_help_text() {
                        "Closing the window, Ctrl-C or any terminating signal end it like a quit.\n"
                        "\n"
                        "Options:\n"
-                       "  -h, --help  print this text and exit\n"
-                       "  --version   print the version and exit\n"
+                       "  --renderer NAME  how lines and points are drawn:\n"
+                       "                   fixed   OpenGL's own smooth wide lines and points\n"
+                       "                           (needs a compatibility context whose driver\n"
+                       "                           draws smooth lines 6 px wide, points 4 px)\n"
+                       "                   shader  as triangles shaded by the demo (OpenGL 3.3):\n"
+                       "                           the same look on any driver\n"
+                       "                   auto    fixed where the driver draws every width,\n"
+                       "                           shader otherwise (the default)\n"
+                       "  --scale-look     keep the 1280 x 720 look at any window size: line\n"
+                       "                   widths and point sizes grow with the height\n"
+                       "  --verbose        say which renderer draws, and why, on standard error\n"
+                       "  -h, --help       print this text and exit\n"
+                       "  --version        print the version and exit\n"
                        "\n"
                        "Environment:\n"
                        "  SDL_VIDEODRIVER  the SDL video driver to use (e.g. x11, wayland)\n"

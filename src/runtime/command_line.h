@@ -1,14 +1,19 @@
-// The demo's command line: it takes no arguments, but answers --help and --version the GNU way
-// and refuses anything else before a window or the sound device is touched.
+// The demo's command line: how to draw (--renderer, --scale-look, --verbose), and --help and
+// --version the GNU way; anything else is refused before a window or the sound device is touched.
 #pragma once
 
 #include <string>
+
+#include "runtime/window.h"
 
 enum class CommandLineAction { run, help, version, usage_error };
 
 struct CommandLine {
     CommandLineAction action = CommandLineAction::run;
     std::string error; // usage_error: one line naming the argument, without the program name
+    RendererChoice renderer = RendererChoice::automatic;
+    bool scale_look = false;
+    bool verbose = false;
 };
 
 CommandLine parse_command_line(int argc, char** argv);

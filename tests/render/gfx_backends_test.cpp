@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/gfx.h"
+#include "support/gl.h"
 #include "support/gl_context.h"
 
 namespace {
@@ -183,3 +184,31 @@ TEST_F(GfxBackends, ARestartedShaderBackEndDrawsTheSame) {
 }
 
 } // namespace
+
+// Frames replayed on the null back end leave their state with the layer; the real back end
+// finds it in the context when it takes over again, as if it had drawn them itself.
+TEST_F(GfxBackends, TheNullBackEndHandsBackTheStateItsFramesLeft) {
+    gfx_switch(GFX_RENDERER_FIXED);
+    gfx_disable(GFX_DEPTH_TEST);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_depth_mask(true);
+    ASSERT_TRUE(gfx_start(GFX_RENDERER_NULL));
+    gfx_enable(GFX_DEPTH_TEST);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_depth_mask(false);
+    gfx_line_width(3.0f);
+    EXPECT_TRUE(gfx_is_enabled(GFX_DEPTH_TEST)) << "asked back during the replay";
+    gfx_switch(GFX_RENDERER_FIXED);
+    EXPECT_TRUE(gfx_is_enabled(GFX_DEPTH_TEST));
+    GLint destination = 0;
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    EXPECT_EQ(destination, GL_ONE);
+    GLboolean mask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_EQ(mask, GL_FALSE);
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 3.0f);
+    gfx_depth_mask(true);
+    gfx_line_width(1.0f);
+}
