@@ -84,6 +84,22 @@ void gfx_stop() {
     gfx_carried = GfxCarriedState();
 }
 
+bool gfx_restart() {
+    if (gfx_current == GFX_RENDERER_NULL)
+        return true;
+    // No stop first: the old names belong to the lost context, and deleting them would only
+    // raise errors on the new one.
+    if (!gfx_backend->start()) {
+        gfx_started[gfx_current] = false;
+        gfx_backend = &gfx_null_backend;
+        gfx_current = GFX_RENDERER_NULL;
+        return false;
+    }
+    gfx_backend->resume();
+    gfx_hand_over_carried_state();
+    return true;
+}
+
 GfxRenderer gfx_renderer() {
     return gfx_current;
 }

@@ -49,6 +49,10 @@ bool gfx_start(GfxRenderer renderer);
 // frames drawn by a real one. The target must have been started before (fixed or shader).
 void gfx_switch(GfxRenderer renderer);
 void gfx_stop();
+// The GL context was lost and has come back without any object of ours: the current back end
+// makes its own again and is handed the state the layer keeps. Textures are their owners' to
+// make again. False when the back end cannot start on the context any more.
+bool gfx_restart();
 GfxRenderer gfx_renderer();
 const char* gfx_renderer_name(GfxRenderer renderer);
 GfxLimits gfx_limits();

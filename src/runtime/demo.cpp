@@ -8,6 +8,8 @@
 #include "math/random.h"
 #include "platform/console.h"
 #include "platform/environment.h"
+#include "platform/frame_loop.h"
+#include "platform/page.h"
 #include "platform/signals.h"
 #include "render/gfx.h"
 #include "render/images.h"
@@ -31,15 +33,34 @@ static FILE* demo_trace_file = nullptr;
 static bool demo_scale_look = false;
 static bool demo_look_warned = false;
 
+// The same milestones go to whatever hosts the demo (a web page shows its end screen on them).
 static void demo_trace(const char* format, ...) {
-    if (!demo_trace_file)
-        return;
+    char line[160];
     va_list args;
     va_start(args, format);
-    vfprintf(demo_trace_file, format, args);
+    vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    platform_announce(line);
+    if (!demo_trace_file)
+        return;
+    fputs(line, demo_trace_file);
     fputc('\n', demo_trace_file);
     fflush(demo_trace_file);
+}
+
+// Where the sound device may not be waited for at start-up (a browser), the loop's first passes
+// wait for it instead, drawing nothing, and start the clock once it has begun to take the song.
+static bool demo_clock_waiting = false;
+static Uint64 demo_clock_wait_began = 0;
+static int demo_clock_start_ms = 0;
+
+static void demo_start_clock() {
+    demo_clock_waiting = false;
+    demo_clock.start();
+    if (demo_clock_start_ms > 0) {
+        demo_clock.start_seconds -= (float)demo_clock_start_ms / 1000.0f;
+        demo_clock.update();
+    }
 }
 
 const SceneEntry scene_table[10] = {
@@ -147,12 +168,13 @@ int demo_startup(const DemoOptions& options) {
     }
     demo_build_data();
     clear_colour = background_colour;
-    music_player.play(options.start_ms / 1000.0);
-    demo_clock.start();
-    if (options.start_ms > 0) {
-        demo_clock.start_seconds -= (float)options.start_ms / 1000.0f;
-        demo_clock.update();
-    }
+    bool may_wait = platform_may_block();
+    music_player.play(options.start_ms / 1000.0, may_wait);
+    demo_clock_start_ms = options.start_ms;
+    demo_clock_waiting = !may_wait && !music_player.device_started();
+    demo_clock_wait_began = SDL_GetTicks64();
+    if (!demo_clock_waiting)
+        demo_start_clock();
     demo_window_id = SDL_GetWindowID(demo_window);
     return 0;
 }
@@ -268,25 +290,59 @@ void demo_shutdown() {
     demo_trace_close();
 }
 
+// The interactive loop's state between passes: the browser calls each pass separately.
+static long demo_frames = 0;
+static int demo_frame_ms = 0;
+static int demo_loop_last_frame_ms = demo_last_frame_ms;
+
+bool demo_step() {
+    demo_poll_events();
+    if (demo_clock_waiting) {
+        if (!demo_quit && !music_player.device_started() &&
+            SDL_GetTicks64() - demo_clock_wait_began < (Uint64)music_start_wait_ms)
+            return true;
+        demo_start_clock();
+        // The frame that notices may come a while after the device began (a busy page thread
+        // delays both): the clock starts where the device is, less its first buffer.
+        if (music_player.device != 0) {
+            int64_t queued = SDL_GetQueuedAudioSize(music_player.device) / (2 * sizeof(float));
+            double ahead = music_player.taken_seconds(queued) - demo_clock_start_ms / 1000.0 -
+                           music_player.latency_seconds;
+            if (ahead > 0) {
+                demo_clock.start_seconds -= (float)ahead;
+                demo_clock.update();
+            }
+        }
+    }
+    demo_frame_ms = demo_render_frame();
+    present_frame(demo_window);
+    music_player.pump();
+    if (++demo_frames == 1)
+        demo_trace("running");
+    return !demo_frame_is_last(demo_frame_ms) && demo_frame_ms <= demo_loop_last_frame_ms;
+}
+
+void demo_finish() {
+    demo_trace("frames %ld last %d resyncs %d", demo_frames, demo_frame_ms, music_player.resyncs);
+    demo_shutdown();
+}
+
+void demo_context_restored() {
+    gfx_restart();
+    // The textures went with the context: the pictures are made again, in their slots.
+    image_count = 0;
+    load_images();
+}
+
 int demo_run(const DemoOptions& options) {
     int status = demo_startup(options);
     if (status != 0) {
         platform_show_error(failure_last());
         return status;
     }
-    long frames = 0;
-    int frame_ms = 0;
-    for (;;) {
-        demo_poll_events();
-        frame_ms = demo_render_frame();
-        present_frame(demo_window);
-        music_player.pump();
-        if (++frames == 1)
-            demo_trace("running");
-        if (demo_frame_is_last(frame_ms) || frame_ms > options.last_frame_ms)
-            break;
-    }
-    demo_trace("frames %ld last %d resyncs %d", frames, frame_ms, music_player.resyncs);
-    demo_shutdown();
+    demo_frames = 0;
+    demo_frame_ms = 0;
+    demo_loop_last_frame_ms = options.last_frame_ms;
+    platform_run_frame_loop({demo_step, demo_finish, demo_context_restored});
     return 0;
 }

@@ -68,5 +68,15 @@ bool demo_frame_is_last(int frame_ms);
 
 void demo_shutdown();
 
-// The whole interactive program: start-up, loop, shut-down. Returns the exit status.
+// One pass of the interactive loop after start-up: events, frame, presentation, sound. False
+// after the last frame.
+bool demo_step();
+// After the last pass: the closing trace and the shut-down.
+void demo_finish();
+// The GL context was lost and given back: what lived in it is made again.
+void demo_context_restored();
+
+// The whole interactive program: start-up, then the loop of demo_step() and demo_finish() as
+// the platform drives it (on the desktop, all of it before this returns; in a browser, the
+// animation frames call on after it returned). Returns the exit status.
 int demo_run(const DemoOptions& options);

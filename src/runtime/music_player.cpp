@@ -10,6 +10,7 @@
 #include "runtime/clock.h"
 #include "runtime/failure_message.h"
 #include "runtime/music_file.h"
+#include "platform/sound_output.h"
 
 MusicPlayer music_player;
 
@@ -37,17 +38,19 @@ bool MusicPlayer::open(const char* path, bool with_device) {
             return false;
         }
         audio_initialised = true;
-        spec = SDL_AudioSpec{};
-        spec.freq = music_rate;
-        spec.format = AUDIO_F32LSB;
-        spec.channels = 2;
-        spec.samples = music_block_frames;
-        device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+        SDL_AudioSpec wanted{};
+        wanted.freq = music_rate;
+        wanted.format = AUDIO_F32LSB;
+        wanted.channels = 2;
+        wanted.samples = music_block_frames;
+        int changes = platform_sound_at_device_rate() ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0;
+        device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec, changes);
         if (device == 0) {
             music_say("SDL device not found ");
             close();
             return false;
         }
+        rate = spec.freq;
         // A sample handed over now is heard about one device buffer later.
         latency_seconds = (double)spec.samples / spec.freq;
     }
@@ -96,8 +99,8 @@ bool MusicPlayer::decode_step() {
         return false;
     if (block_fill + music_read_frames > music_block_frames)
         queue_block();
-    size_t n = module->read_interleaved_stereo(music_rate, music_read_frames,
-                                               block + (size_t)block_fill * 2);
+    size_t n =
+        module->read_interleaved_stereo(rate, music_read_frames, block + (size_t)block_fill * 2);
     if (n == 0) {
         queue_block();
         decode_finished = true;
@@ -107,7 +110,7 @@ bool MusicPlayer::decode_step() {
     decoded_frames += (int64_t)n;
     block_fill += (int)n;
     // Past its length the song only fades out, and the module shows its restart position.
-    if ((double)last_frame >= song_seconds * music_rate)
+    if ((double)last_frame >= song_seconds * rate)
         song_ended = true;
     if (song_ended)
         return true;
@@ -135,7 +138,7 @@ bool MusicPlayer::decode_step() {
 }
 
 void MusicPlayer::seek(double seconds) {
-    int64_t target = std::max<int64_t>(0, std::llround(seconds * music_rate));
+    int64_t target = std::max<int64_t>(0, std::llround(seconds * rate));
     block_fill = 0;
     decoded_frames = target;
     // The marks up to the target still describe the song; later ones are recorded again.
@@ -150,7 +153,7 @@ void MusicPlayer::seek(double seconds) {
         visited[(size_t)mark.order * 256 + mark.row] = true;
     song_ended = false;
     decode_finished = false;
-    if ((double)target / music_rate >= song_seconds) {
+    if ((double)target / rate >= song_seconds) {
         decode_finished = true;
         song_ended = true;
         return;
@@ -158,14 +161,14 @@ void MusicPlayer::seek(double seconds) {
     // libopenmpt seeks to the start of the row at or after the time asked for, and sets up
     // the notes sounding there only roughly (a held chord can come out different): seek a
     // little earlier, to a row start, and render the rest of the way as the song would.
-    double lead = std::max(0.0, (double)target / music_rate - music_seek_lead_seconds);
+    double lead = std::max(0.0, (double)target / rate - music_seek_lead_seconds);
     double at = module->set_position_seconds(lead);
     for (double back = 0.05; at > lead && back < 5.0; back += 0.05)
         at = module->set_position_seconds(std::max(0.0, lead - back));
-    int64_t skip = target - std::max<int64_t>(0, std::llround(at * music_rate));
+    int64_t skip = target - std::max<int64_t>(0, std::llround(at * rate));
     while (skip > 0) {
         size_t n = module->read_interleaved_stereo(
-            music_rate, (size_t)std::min<int64_t>(skip, music_block_frames), block);
+            rate, (size_t)std::min<int64_t>(skip, music_block_frames), block);
         if (n == 0) {
             decode_finished = true;
             song_ended = true;
@@ -182,7 +185,7 @@ void MusicPlayer::seek(double seconds) {
     visited[(size_t)order * 256 + row] = true;
 }
 
-void MusicPlayer::play(double from_seconds) {
+void MusicPlayer::play(double from_seconds, bool wait) {
     if (module == nullptr)
         return;
     module->set_repeat_count(0);
@@ -201,29 +204,31 @@ void MusicPlayer::play(double from_seconds) {
     if (device != 0) {
         // The first seconds (or, unstreamed, the whole song) go into the queue before the
         // clock starts, so sound and picture start together.
-        int64_t prefill = decoded_frames + (int64_t)(music_prefill_seconds * music_rate);
+        int64_t prefill = decoded_frames + (int64_t)(music_prefill_seconds * rate);
         while ((!stream || decoded_frames < prefill) && decode_step()) {
         }
         queue_block();
+        start_queued = SDL_GetQueuedAudioSize(device);
         SDL_PauseAudioDevice(device, 0);
-        wait_for_device_start();
+        if (wait)
+            wait_for_device_start();
     }
     playing = true;
 }
 
+bool MusicPlayer::device_started() const {
+    return device == 0 || start_queued == 0 || SDL_GetQueuedAudioSize(device) < start_queued;
+}
+
 void MusicPlayer::wait_for_device_start() {
-    Uint32 queued = SDL_GetQueuedAudioSize(device);
-    if (queued == 0)
-        return;
     Uint64 since = SDL_GetTicks64();
-    while (SDL_GetQueuedAudioSize(device) >= queued &&
-           SDL_GetTicks64() - since < music_start_wait_ms)
+    while (!device_started() && SDL_GetTicks64() - since < music_start_wait_ms)
         SDL_Delay(1);
 }
 
 double MusicPlayer::taken_seconds(int64_t queued_frames) const {
     int64_t taken = std::max<int64_t>(0, segment_queued_frames - queued_frames);
-    return (double)(segment_song_frame + taken) / music_rate;
+    return (double)(segment_song_frame + taken) / rate;
 }
 
 void MusicPlayer::resync(double seconds) {
@@ -233,7 +238,7 @@ void MusicPlayer::resync(double seconds) {
     Uint64 began = SDL_GetTicks64();
     seek(seconds);
     // The clock went on meanwhile: the sound starts that much further on.
-    int64_t late = (int64_t)(SDL_GetTicks64() - began) * music_rate / 1000;
+    int64_t late = (int64_t)(SDL_GetTicks64() - began) * rate / 1000;
     for (int64_t until = decoded_frames + late; decoded_frames < until && decode_step();)
         block_fill = 0;
     int64_t from = decoded_frames;
@@ -290,8 +295,8 @@ void MusicPlayer::follow_clock() {
 void MusicPlayer::pump() {
     if (!playing || device == 0 || decode_finished)
         return;
-    double queued = (double)SDL_GetQueuedAudioSize(device) / (2 * sizeof(float) * music_rate);
-    int64_t wanted = (int64_t)((music_ahead_seconds - queued) * music_rate);
+    double queued = (double)SDL_GetQueuedAudioSize(device) / (2 * sizeof(float) * rate);
+    int64_t wanted = (int64_t)((music_ahead_seconds - queued) * rate);
     int64_t stop = decoded_frames + wanted;
     while (decoded_frames < stop && decode_step()) {
     }
@@ -318,6 +323,8 @@ void MusicPlayer::close() {
     song_ended = false;
     playing = false;
     latency_seconds = 0;
+    rate = music_rate;
+    start_queued = 0;
     segment_song_frame = 0;
     segment_queued_frames = 0;
     step_offset = 0;
@@ -336,7 +343,7 @@ double MusicPlayer::playback_seconds() const {
 int MusicPlayer::timeline_index_at(double seconds) {
     if (music_position_forced() || seconds < 0.0)
         return -1;
-    int64_t frame = (int64_t)std::floor(seconds * music_rate);
+    int64_t frame = (int64_t)std::floor(seconds * rate);
     // Without a device nothing is decoded ahead: decode as far as this moment needs.
     while (playing && !decode_finished && decoded_frames <= frame)
         if (!decode_step())

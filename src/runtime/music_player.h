@@ -39,8 +39,8 @@ constexpr double music_seek_lead_seconds = 2.0;
 // device that has not started by then is caught up with once it does.
 constexpr int music_start_wait_ms = 3000;
 
-// One row change of the song: from `frame` (48 kHz frames since the start) on, the module is at
-// (order, row).
+// One row change of the song: from `frame` (frames at the player's rate since the start) on,
+// the module is at (order, row).
 struct MusicRowMark {
     int64_t frame;
     int order;
@@ -49,7 +49,10 @@ struct MusicRowMark {
 
 struct MusicPlayer {
     openmpt::module* module = nullptr; // owned; null until loaded and after close()
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec spec{};              // what the device gave
+    // Frames per second the song is rendered and counted at: music_rate, or where the platform
+    // renders at the device's own rate, the device's.
+    int rate = music_rate;
     SDL_AudioDeviceID device = 0;
     bool audio_initialised = false; // we initialised SDL's audio subsystem
 
@@ -64,6 +67,7 @@ struct MusicPlayer {
     bool stream = true;         // false: play() decodes the whole song before it returns
     bool song_ended = false;    // the module has passed its last row (it then plays a short tail)
     std::vector<bool> visited;  // (order, row) pairs already reached, 256 x 256
+    Uint32 start_queued = 0;    // bytes queued when play() started the device
     float* block = nullptr;     // PCM waiting to be queued, music_block_frames stereo frames
     int block_fill = 0;         // frames in `block`
 
@@ -80,9 +84,12 @@ struct MusicPlayer {
 
     // with_device false: decode for positions only (offline capture), no audio device.
     bool open(const char* path = platform_default_music_path(), bool with_device = true);
-    // Starts the song at from_seconds (0 but in tests) and returns once the device has begun
-    // to take it, so that a clock started next starts with the sound.
-    void play(double from_seconds = 0.0);
+    // Starts the song at from_seconds (0 but in tests). With `wait`, returns once the device has
+    // begun to take it, so that a clock started next starts with the sound; without (where
+    // nothing may block), the caller watches device_started() itself.
+    void play(double from_seconds = 0.0, bool wait = true);
+    // True once the device has taken from the queue play() filled (or there is none to wait for).
+    bool device_started() const;
     // Once per frame, after the clock update: compares the song time the device has taken with
     // the clock and, when they have come apart (a stall of the process, a stop and continue, a
     // starved device), drops what is queued and goes on from the song at the clock's time.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/gl_context.h"
 #include "render/gfx.h"
 #include "runtime/failure_message.h"
 
@@ -46,13 +47,9 @@ static bool window_context_is_compatibility() {
     return (mask & 0x2 /* compatibility */) != 0;
 }
 
-// A context for the shader back end: OpenGL 3.3 core, forward-compatible as some systems
-// demand for anything past 2.1.
+// A context for the shader back end: OpenGL 3.3 core on the desktop, ES 3.0 in a browser.
 static SDL_GLContext window_core_context(SDL_Window* window) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    platform_gl_request_shader_context();
     SDL_GLContext context = SDL_GL_CreateContext(window);
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -63,6 +60,10 @@ static SDL_GLContext window_core_context(SDL_Window* window) {
 // keeps the context SDL makes by default, as the demo always had.
 static SDL_GLContext window_start_renderer(SDL_Window* window, RendererChoice choice) {
     char why[256];
+    // Where there is no fixed pipeline (a browser), a first context of another kind would even
+    // keep the shader back end's from being made (a canvas has one for good).
+    if (!platform_gl_has_fixed_pipeline())
+        choice = RendererChoice::shader;
     if (choice != RendererChoice::shader) {
         SDL_GLContext context = SDL_GL_CreateContext(window);
         if (!context) {

@@ -160,6 +160,29 @@ TEST_F(GfxBackends, SmoothPointsOfOneAndFourPixels) {
     }
 }
 
+// What the web build does when the browser gives a lost context back: the back end makes its
+// program and buffers again and is handed the state the layer keeps, and draws the same.
+TEST_F(GfxBackends, ARestartedShaderBackEndDrawsTheSame) {
+    auto picture = [] {
+        flat_projection();
+        gfx_line_width(3.0f);
+        gfx_begin(GFX_LINE_STRIP);
+        for (int k = 0; k < 40; ++k) {
+            gfx_color4f(0.2f + 0.02f * k, 0.3f, 0.6f, 0.7f);
+            gfx_vertex2f(10.0f + k * 6.0f, 128.0f + 90.0f * sinf(k * 0.4f));
+        }
+        gfx_end();
+    };
+    std::vector<unsigned char> before = draw_with(GFX_RENDERER_SHADER, picture);
+    gfx_enable(GFX_BLEND); // state the restarted back end must be handed
+    ASSERT_TRUE(gfx_restart());
+    EXPECT_EQ(gfx_renderer(), GFX_RENDERER_SHADER);
+    EXPECT_TRUE(gfx_is_enabled(GFX_BLEND));
+    EXPECT_EQ(gfx_get_error(), GFX_NO_ERROR);
+    std::vector<unsigned char> after = draw_with(GFX_RENDERER_SHADER, picture);
+    EXPECT_EQ(before, after);
+}
+
 } // namespace
 
 // Frames replayed on the null back end leave their state with the layer; the real back end

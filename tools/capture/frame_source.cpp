@@ -7,6 +7,7 @@
 #include "capture_options.h"
 #include "platform/environment.h"
 #include "render/gfx.h"
+#include "runtime/capture_frame.h"
 #include "runtime/demo.h"
 #include "runtime/virtual_clock.h"
 
@@ -50,23 +51,17 @@ bool frame_source_start(const FrameSourceOptions& o, std::string* error, bool* t
 }
 
 int frame_source_render(int frame_ms) {
-    virtual_clock_set_frame(frame_ms);
-    demo_poll_events();
-    if (demo_quit)
+    int drawn_ms = 0;
+    if (capture_draw_frame(frame_ms, &drawn_ms) == CaptureFrameResult::quit)
         return -1;
-    return demo_render_frame();
+    return drawn_ms;
 }
 
 static RgbImage read_back(int width, int height) {
-    std::vector<uint8_t> rows((size_t)width * height * 3);
-    gfx_read_pixels_rgb(0, 0, width, height, rows.data());
     RgbImage image;
     image.width = width;
     image.height = height;
-    image.pixels.resize(rows.size());
-    size_t stride = (size_t)width * 3;
-    for (int y = 0; y < height; ++y) // GL's rows run bottom to top
-        std::copy_n(&rows[(size_t)(height - 1 - y) * stride], stride, &image.pixels[y * stride]);
+    capture_read_frame(width, height, &image.pixels);
     return image;
 }
 
@@ -75,9 +70,7 @@ RgbImage frame_source_read(const FrameSourceOptions& o) {
     return o.supersample > 1 ? downsample_box(drawn, o.supersample) : drawn;
 }
 
-void frame_source_present() {
-    SDL_GL_SwapWindow(demo_window);
-}
+void frame_source_present() { capture_finish_frame(); }
 
 void frame_source_stop() {
     demo_shutdown();

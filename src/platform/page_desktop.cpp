@@ -1,0 +1,3 @@
+#include "platform/page.h"
+
+void platform_announce(const char*) {}

@@ -1,0 +1,5 @@
+#include "platform/sound_output.h"
+
+bool platform_sound_at_device_rate() {
+    return false;
+}
