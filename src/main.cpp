@@ -1,13 +1,14 @@
-// oske: the demo itself. Everything it shows is fixed; the command line only answers --help
-// and --version.
+// oske: the demo itself. Everything it shows is fixed; the command line picks the window, the
+// display, vsync, looping and the director, and answers --help and --version.
 #include "runtime/command_line.h"
 #include "runtime/demo.h"
 
 int main(int argc, char** argv) {
-    int answered = command_line_answer(parse_command_line(argc, argv), "oske");
+    CommandLine command_line = parse_command_line(argc, argv);
+    int answered = command_line_answer(command_line, "oske");
     if (answered >= 0)
         return answered;
-    DemoOptions options = demo_default_options();
+    DemoOptions options = demo_options_from(command_line.switches);
     demo_apply_test_hooks(&options);
     return demo_run(options);
 }

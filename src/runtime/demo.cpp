@@ -13,6 +13,9 @@
 #include "render/images.h"
 #include "render/ortho.h"
 #include "runtime/clock.h"
+#include "runtime/command_line.h"
+#include "runtime/demo_state.h"
+#include "runtime/director.h"
 #include "runtime/failure_message.h"
 #include "runtime/music_player.h"
 #include "runtime/scene_data.h"
@@ -29,7 +32,12 @@ volatile std::sig_atomic_t demo_signal_received = 0;
 // completed shut-down apart from the outside.
 static FILE* demo_trace_file = nullptr;
 
-static void demo_trace(const char* format, ...) {
+bool (*demo_key_hook)(const SDL_Event& event) = nullptr;
+
+// The state right after start-up, for --loop.
+static DemoState demo_initial_state;
+
+void demo_trace(const char* format, ...) {
     if (!demo_trace_file)
         return;
     va_list args;
@@ -52,6 +60,22 @@ DemoOptions demo_default_options() {
     DemoOptions options;
     options.music_path = platform_default_music_path();
     return options;
+}
+
+DemoOptions demo_options_from(const DemoSwitches& switches) {
+    DemoOptions options = demo_default_options();
+    options.window.width = switches.width;
+    options.window.height = switches.height;
+    options.window.fullscreen = switches.fullscreen;
+    options.window.display = switches.display;
+    options.window.vsync = switches.vsync ? WindowVsync::on : WindowVsync::off;
+    options.loop = switches.loop;
+    options.director = switches.director;
+    return options;
+}
+
+const char* demo_renderer_name() {
+    return "fixed";
 }
 
 void demo_apply_test_hooks(DemoOptions* options) {
@@ -128,8 +152,9 @@ int demo_startup(const DemoOptions& options) {
         SDL_Quit();
         demo_trace("failed");
         demo_trace_close();
-        return 1;
+        return window_failure == WindowFailure::bad_option ? 2 : 1;
     }
+    demo_trace("swap interval %d", window_swap_interval);
     if (!music_player.open(options.music_path, options.audio)) {
         music_player.close();
         SDL_Quit();
@@ -146,10 +171,20 @@ int demo_startup(const DemoOptions& options) {
         demo_clock.update();
     }
     demo_window_id = SDL_GetWindowID(demo_window);
+    demo_state_save(&demo_initial_state);
     return 0;
 }
 
+void demo_restart() {
+    demo_state_restore(demo_initial_state);
+    music_player.restart();
+    demo_clock.start();
+    demo_trace("loop");
+}
+
 void demo_handle_event(const SDL_Event& event) {
+    if (demo_key_hook && demo_key_hook(event))
+        return;
     switch (event.type) {
     case SDL_QUIT:
         demo_quit = true;
@@ -158,6 +193,10 @@ void demo_handle_event(const SDL_Event& event) {
         if (event.key.keysym.sym == SDLK_q || event.key.keysym.sym == SDLK_ESCAPE)
             demo_quit = true;
         else if (event.key.keysym.sym == SDLK_f)
+            toggle_fullscreen(demo_window);
+        // Alt+Enter, as in most players; a held key repeats nothing.
+        else if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
+                 (event.key.keysym.mod & KMOD_ALT) && !event.key.repeat)
             toggle_fullscreen(demo_window);
         break;
     case SDL_WINDOWEVENT:
@@ -240,6 +279,8 @@ void demo_shutdown() {
 }
 
 int demo_run(const DemoOptions& options) {
+    if (options.director)
+        return director_run(options);
     int status = demo_startup(options);
     if (status != 0) {
         platform_show_error(failure_last());
@@ -254,8 +295,13 @@ int demo_run(const DemoOptions& options) {
         music_player.pump();
         if (++frames == 1)
             demo_trace("running");
-        if (demo_frame_is_last(frame_ms) || frame_ms > options.last_frame_ms)
+        if (demo_frame_is_last(frame_ms) || frame_ms > options.last_frame_ms) {
+            if (options.loop && !demo_quit) {
+                demo_restart();
+                continue;
+            }
             break;
+        }
     }
     demo_trace("frames %ld last %d resyncs %d", frames, frame_ms, music_player.resyncs);
     demo_shutdown();

@@ -66,8 +66,8 @@ TEST(CommandLine, ParsesInOrderLikeGetopt) {
 }
 
 TEST(CommandLine, UsageErrorNamesTheArgument) {
-    CommandLine option = parse({"--fullscreen"});
-    EXPECT_NE(option.error.find("unknown option '--fullscreen'"), std::string::npos);
+    CommandLine option = parse({"--fulscreen"});
+    EXPECT_NE(option.error.find("unknown option '--fulscreen'"), std::string::npos);
     CommandLine word = parse({"demo.xm"});
     EXPECT_NE(word.error.find("unexpected argument 'demo.xm'"), std::string::npos);
     for (const CommandLine& c : {option, word}) {

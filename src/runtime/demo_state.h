@@ -1,0 +1,35 @@
+// A checkpoint of a run: everything that drawing a frame changes and a later frame reads (the
+// random sequences, the trigger tables, what the scenes keep from frame to frame). Restoring
+// one puts the run back exactly where it was, so a replay from it draws the very same frames.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "math/libc_rand.h"
+#include "math/vector3.h"
+#include "runtime/sync_trigger.h"
+#include "runtime/trigger_positions.h"
+
+struct DemoState {
+    uint32_t random_seed = 0;
+    uint64_t random_draw_count = 0;
+    LibcRand libc_rand{};
+    SyncTriggerState triggers[trigger_list_count];
+    float scene3_spin_angle = 0.0f;
+    int scene4_camera_index = 0;
+    bool scene6_rung_thin = true;
+    float scene6_spin_angle = 0.0f;
+    Vector3 scene6_spin_axis;
+    std::vector<int> scene8_spark_vertex;
+    std::vector<unsigned char> scene8_spark_flags;
+    int scene8_spark_count = 0;
+    int scene8_camera_count = 0;
+};
+
+// Only once the scenes' data is built (demo_build_data).
+void demo_state_save(DemoState* state);
+void demo_state_restore(const DemoState& state);
+
+// The trigger table listening to trigger_lists[i], or null before the data is built.
+SyncTriggerTable* demo_trigger_table(int i);
