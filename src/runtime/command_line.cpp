@@ -186,11 +186,9 @@ static std::string switch_help_lines() {
 
 std::string demo_help_text() {
     return std::string("Usage: oske [OPTIONS]\n"
-                       "OSKE by Quorvent: a real-time audiovisual demo. For 200 seconds it draws "
-                       "line art\n"
-                       "in ten scenes with OpenGL in a 1280 x 720 window, over its own tracker "
-                       "soundtrack,\n"
-                       "then ends by itself.\n"
+                       "OSKE by Quorvent: a real-time audiovisual demo. For 200 seconds it\n"
+                       "draws line art in ten scenes with OpenGL in a 1280 x 720 window, over\n"
+                       "its own tracker soundtrack, then ends by itself.\n"
                        "\n"
                        "Options:\n") +
            switch_help_lines() +
@@ -203,15 +201,16 @@ std::string demo_help_text() {
            "Closing the window, Ctrl-C or any terminating signal end it like a quit.\n"
            "\n"
            "Director keys (with --director):\n"
-           "  Space               pause and play; the sound stops and resumes with the picture\n"
+           "  Space               pause and play; the sound stops and resumes with it\n"
            "  Left, Right         seek 1 s back, forward; with Shift one bar of the song\n"
-           "  Page Up, Page Down  the start of the previous, next scene; Home: back to 0\n"
-           "  comma, period       one frame (1/60 s) back, forward while paused\n"
-           "  [, ]                halve, double the speed (1/8x ... 4x); the song follows at\n"
-           "                      its own pitch, and is silent where it cannot\n"
+           "  Page Up, Page Down  the start of the previous, next scene; Home: 0\n"
+           "  comma, period       one frame (1/60 s) back, forward, paused\n"
+           "  [, ]                halve, double the speed (1/8x ... 4x); the song\n"
+           "                      follows at its own pitch, silent where it cannot\n"
            "  l                   loop the current scene (again: stop looping)\n"
            "  h                   hide, show the heads-up display\n"
-           "A seek shows the very frame an uninterrupted run at 60 frames per second shows.\n"
+           "A seek shows the very frame an uninterrupted run at 60 frames per second\n"
+           "shows at that time.\n"
            "\n"
            "Environment:\n"
            "  SDL_VIDEODRIVER  the SDL video driver to use (e.g. x11, wayland)\n"
@@ -222,9 +221,9 @@ std::string demo_help_text() {
            platform_default_music_path() +
            "  the soundtrack\n"
            "\n"
-           "Exit status: 0 when the demo ended or was quit, 1 when no window, OpenGL context\n"
-           "or sound could be had, 2 for a bad command line (a bad value or a display that is\n"
-           "not there).\n";
+           "Exit status: 0 when the demo ended or was quit, 1 when no window, OpenGL\n"
+           "context or sound could be had, 2 for a bad command line (a bad value, or a\n"
+           "display that is not there).\n";
 }
 
 int command_line_answer(const CommandLine& command_line, const char* program) {

@@ -264,6 +264,21 @@ int demo_render_frame() {
     return frame_ms;
 }
 
+// A one-pixel viewport with colour writes off leaves the rasteriser next to nothing to do.
+static int demo_loud_width = 0, demo_loud_height = 0;
+void demo_quiet_begin() {
+    demo_loud_width = screen_width;
+    demo_loud_height = screen_height;
+    screen_width = screen_height = 1;
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+}
+
+void demo_quiet_end() {
+    screen_width = demo_loud_width;
+    screen_height = demo_loud_height;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 bool demo_frame_is_last(int frame_ms) {
     return frame_ms > demo_last_frame_ms || demo_quit;
 }

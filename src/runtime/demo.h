@@ -75,6 +75,10 @@ void demo_begin_frame();
 void demo_draw_bands(float frame_t);
 // Draws the scenes of `table` that are active at frame_ms, in timeline order.
 void demo_draw_scenes(int frame_ms, const SceneEntry* table = scene_table);
+// Around a frame drawn for what it changes, not for its pixels (a replay): every state change
+// of a real frame, nothing drawn.
+void demo_quiet_begin();
+void demo_quiet_end();
 // True when the loop ends after the frame just drawn and presented.
 bool demo_frame_is_last(int frame_ms);
 

@@ -268,21 +268,6 @@ void director_frame() {
     director.history_count = std::min(director.history_count + 1, director_frame_history);
 }
 
-// Until the drawing layer's null back end: a one-pixel viewport with colour writes off, which
-// leaves the rasteriser next to nothing to do.
-static int director_quiet_width = 0, director_quiet_height = 0;
-static void director_quiet_begin() {
-    director_quiet_width = screen_width;
-    director_quiet_height = screen_height;
-    screen_width = screen_height = 1;
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-}
-static void director_quiet_end() {
-    screen_width = director_quiet_width;
-    screen_height = director_quiet_height;
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-}
-
 static bool director_key_hook(const SDL_Event& event) {
     return event.type == SDL_KEYDOWN && director_handle_key(event.key);
 }
@@ -299,8 +284,6 @@ int director_run(const DemoOptions& options) {
         return 1;
     }
     demo_key_hook = director_key_hook;
-    replay_quiet_begin = director_quiet_begin;
-    replay_quiet_end = director_quiet_end;
     long frames = 0;
     while (!demo_quit) {
         demo_poll_events();

@@ -9,8 +9,6 @@
 #include "runtime/virtual_clock.h"
 
 Replay replay;
-void (*replay_quiet_begin)() = nullptr;
-void (*replay_quiet_end)() = nullptr;
 
 int replay_frame_ms(int k) {
     return (int)((long long)k * 1000 / replay_fps);
@@ -63,11 +61,9 @@ static void replay_note_checkpoint() {
 
 void replay_quiet_frame(int k) {
     virtual_clock_set_frame(replay_frame_ms(k));
-    if (replay_quiet_begin)
-        replay_quiet_begin();
+    demo_quiet_begin();
     demo_render_frame();
-    if (replay_quiet_end)
-        replay_quiet_end();
+    demo_quiet_end();
     ++replay.quiet_frames;
 }
 
@@ -96,7 +92,8 @@ void replay_reach(int k) {
         demo_state_restore(replay.checkpoints[c]);
         replay.next = from;
     }
-    while (replay.next < k) {
+    // A quit request stops a long replay: the run is being left anyway.
+    while (replay.next < k && !demo_signal_received) {
         replay_quiet_frame(replay.next);
         replay_drawn(replay.next);
     }

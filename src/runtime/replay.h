@@ -45,8 +45,3 @@ void replay_drawn(int k);
 bool replay_record_for(double budget_ms);
 // The share of the checkpoints recorded, 0 ... 1.
 double replay_recorded_share();
-
-// How frames are drawn without pixels: set by whoever owns the drawing (the demo points it at
-// the drawing layer's null back end). Null: frames are drawn normally, pixels and all.
-extern void (*replay_quiet_begin)();
-extern void (*replay_quiet_end)();

@@ -34,6 +34,9 @@ struct CaptureOptions {
     bool version = false;
     bool dry_run = false; // print the run's frame times and stop
     bool native = false;  // leave the renderer unpinned
+    // Each frame drawn after only the run's own frames before it, as captures were first made;
+    // by default a frame is what the demo shows at its time after every 60 fps frame before.
+    bool alone = false;
 };
 
 // Parses argv. On a usage error returns false with the message (no program name) in error.
