@@ -8,7 +8,7 @@
 
 #include "elements/diagrams.h"
 #include "math/animated_stick.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "render/glow.h"
 #include "render/images.h"
 #include "render/spline_path.h"
@@ -26,7 +26,7 @@ template <typename Fn> static void measure(const char* what, int n, Fn fn) {
     const auto start = bench_clock::now();
     for (int i = 0; i < n; ++i)
         fn(i);
-    glFinish();
+    gfx_finish();
     printf("%-44s %10.3f us/call\n", what, 1e6 * seconds_since(start) / n);
 }
 
@@ -64,16 +64,16 @@ int main() {
     options.hidden = true;
     if (!create_window(&demo_window, options))
         return 1;
-    glViewport(0, 0, 1280, 720);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, 1280.0 / 720.0, 0.1, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -12.0f);
-    glEnable(GL_BLEND);
+    gfx_viewport(0, 0, 1280, 720);
+    gfx_matrix_mode(GFX_PROJECTION);
+    gfx_load_identity();
+    gfx_perspective(45.0, 1280.0 / 720.0, 0.1, 100.0);
+    gfx_matrix_mode(GFX_MODELVIEW);
+    gfx_load_identity();
+    gfx_translatef(0.0f, 0.0f, -12.0f);
+    gfx_enable(GFX_BLEND);
     if (!getenv("BENCH_NO_SMOOTH"))
-        glEnable(GL_LINE_SMOOTH);
+        gfx_enable(GFX_LINE_SMOOTH);
     load_images();
     diagram_lines_init();
 
@@ -92,6 +92,7 @@ int main() {
 
     diagram_lines_free();
     free_images();
+    gfx_stop();
     SDL_Quit();
     return sink == 12345.0f; // keeps the loops from being optimised away
 }

@@ -29,7 +29,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "runtime/demo.h"
 #include "runtime/music_player.h"
 #include "runtime/timeline.h"
@@ -105,7 +105,7 @@ static int bench_child(const BenchOptions& o) {
     std::vector<int> times = bench_frame_times(o.fps, o.from_ms, o.to_ms);
     std::vector<double> frame_ms(times.size()), frame_cpu_ms(times.size());
     long long first_presented_ns = 0;
-    glFinish();
+    gfx_finish();
     for (size_t i = 0; i < times.size(); ++i) {
         virtual_clock_set_frame(times[i]);
         long long t0 = bench_now_ns(), c0 = bench_cpu_ns();
@@ -114,7 +114,7 @@ static int bench_child(const BenchOptions& o) {
         demo_render_frame();
         SDL_GL_SwapWindow(demo_window);
         music_player.pump();
-        glFinish();
+        gfx_finish();
         long long t1 = bench_now_ns(), c1 = bench_cpu_ns();
         if (i == 0)
             first_presented_ns = t1;

@@ -1,6 +1,6 @@
 #include "elements/diagrams.h"
 
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "runtime/scene_data.h"
 
 DiagramLines* diagram_1_lines = nullptr;
@@ -57,29 +57,29 @@ void draw_diagram_lines(const DiagramLines& lines, const Vector3& colour, float 
     const int n = shown.points;
     const float body_alpha = 0.6f * alpha;
 
-    glDepthMask(GL_FALSE);
-    glEnable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glLineWidth(6.0f);
-    glColor4f(colour.x, colour.y, colour.z, body_alpha);
+    gfx_depth_mask(false);
+    gfx_enable(GFX_DEPTH_TEST);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_line_width(6.0f);
+    gfx_color4f(colour.x, colour.y, colour.z, body_alpha);
     // The newest point is drawn stronger, so the growing end of the drawing glows.
-    glBegin(GL_LINES);
+    gfx_begin(GFX_LINES);
     for (int i = 0; i < n; ++i) {
         const float a = i == n - 1 ? body_alpha * shown.tail : body_alpha;
-        glColor4f(colour.x, colour.y, colour.z, a);
-        glVertex3fv(&lines.points[i].x);
+        gfx_color4f(colour.x, colour.y, colour.z, a);
+        gfx_vertex3fv(&lines.points[i].x);
     }
-    glEnd();
+    gfx_end();
 
     // The depth test is still on from above.
-    glDepthMask(GL_TRUE);
-    glLineWidth(1.0f);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.8f * alpha);
-    glBegin(GL_LINES);
+    gfx_depth_mask(true);
+    gfx_line_width(1.0f);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_color4f(1.0f, 1.0f, 1.0f, 1.8f * alpha);
+    gfx_begin(GFX_LINES);
     for (int i = 0; i < n; ++i)
-        glVertex3fv(&lines.points[i].x);
-    glEnd();
+        gfx_vertex3fv(&lines.points[i].x);
+    gfx_end();
 }
 
 void draw_marker_outline(const Vector3& centre, float alpha) {
@@ -87,47 +87,47 @@ void draw_marker_outline(const Vector3& centre, float alpha) {
         sum(centre, Vector3(-0.15f, -0.15f, 0.0f)), sum(centre, Vector3(0.15f, -0.15f, 0.0f)),
         sum(centre, Vector3(0.15f, 0.15f, 0.0f)), sum(centre, Vector3(-0.15f, 0.15f, 0.0f))};
 
-    glDepthMask(GL_FALSE);
-    glLineWidth(4.0f);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBegin(GL_LINE_LOOP);
+    gfx_depth_mask(false);
+    gfx_line_width(4.0f);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_begin(GFX_LINE_LOOP);
     for (const Vector3& v : c)
-        glVertex3fv(&v.x);
-    glEnd();
+        gfx_vertex3fv(&v.x);
+    gfx_end();
 
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glLineWidth(1.0f);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glColor4f(1.0f, 1.0f, 1.0f, 0.6f * alpha);
-    glBegin(GL_LINE_LOOP);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_line_width(1.0f);
+    gfx_depth_mask(true);
+    gfx_enable(GFX_DEPTH_TEST);
+    gfx_color4f(1.0f, 1.0f, 1.0f, 0.6f * alpha);
+    gfx_begin(GFX_LINE_LOOP);
     for (const Vector3& v : c)
-        glVertex3fv(&v.x);
-    glEnd();
+        gfx_vertex3fv(&v.x);
+    gfx_end();
 }
 
 void draw_marker_blue(const Vector3& centre, float alpha) {
-    glColor4f(0.1f, 0.1f, 0.8f, alpha);
+    gfx_color4f(0.1f, 0.1f, 0.8f, alpha);
     draw_marker_outline(centre, alpha);
 }
 
 void draw_marker_red(const Vector3& centre, float alpha) {
-    glColor4f(0.8f, 0.1f, 0.1f, alpha);
+    gfx_color4f(0.8f, 0.1f, 0.1f, alpha);
     draw_marker_outline(centre, alpha);
 }
 
 void draw_marker_purple(const Vector3& centre, float alpha) {
-    glColor4f(0.5f, 0.3f, 0.65f, alpha);
+    gfx_color4f(0.5f, 0.3f, 0.65f, alpha);
     draw_marker_outline(centre, alpha);
 }
 
 void draw_marker_green(const Vector3& centre, float alpha) {
-    glColor4f(0.2f, 0.6f, 0.2f, alpha);
+    gfx_color4f(0.2f, 0.6f, 0.2f, alpha);
     draw_marker_outline(centre, alpha);
 }
 
 void draw_marker_grey(const Vector3& centre, float alpha) {
-    glColor4f(0.2f, 0.2f, 0.2f, alpha);
+    gfx_color4f(0.2f, 0.2f, 0.2f, alpha);
     draw_marker_outline(centre, alpha);
 }
 

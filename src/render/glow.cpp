@@ -3,26 +3,26 @@
 #include <cstring>
 
 #include "math/matrix3.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 
 void draw_glow_line(const Vector3& a, const Vector3& b, const Vector3& colour, float width,
                     float alpha, float core_alpha) {
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glLineWidth(width);
-    glColor4f(colour.x, colour.y, colour.z, alpha);
-    glBegin(GL_LINES);
-    glVertex3fv(&a.x);
-    glVertex3fv(&b.x);
-    glEnd();
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_enable(GFX_BLEND);
+    gfx_line_width(width);
+    gfx_color4f(colour.x, colour.y, colour.z, alpha);
+    gfx_begin(GFX_LINES);
+    gfx_vertex3fv(&a.x);
+    gfx_vertex3fv(&b.x);
+    gfx_end();
 
-    glColor4f(1.0f, 1.0f, 1.0f, core_alpha);
-    glLineWidth(1.0f);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glBegin(GL_LINES);
-    glVertex3fv(&a.x);
-    glVertex3fv(&b.x);
-    glEnd();
+    gfx_color4f(1.0f, 1.0f, 1.0f, core_alpha);
+    gfx_line_width(1.0f);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_begin(GFX_LINES);
+    gfx_vertex3fv(&a.x);
+    gfx_vertex3fv(&b.x);
+    gfx_end();
 }
 
 // Bottom-left, bottom-right, top-right, top-left of the rectangle turned by `angles`.
@@ -47,30 +47,30 @@ void draw_panel(const Vector3& centre, const Vector3& angles, float half_width, 
     Vector3 c[4];
     panel_corners(centre, angles, half_width, half_height, c);
 
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(colour.x, colour.y, colour.z, fill_alpha);
-    glBegin(GL_QUADS);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_color4f(colour.x, colour.y, colour.z, fill_alpha);
+    gfx_begin(GFX_QUADS);
     for (const Vector3& v : c)
-        glVertex3fv(&v.x);
-    glEnd();
+        gfx_vertex3fv(&v.x);
+    gfx_end();
 
     // The thick outline must not hide the core drawn over it.
-    glLineWidth(4.0f);
-    glDepthMask(GL_FALSE);
-    glColor4f(colour.x, colour.y, colour.z, outline_alpha);
-    glBegin(GL_LINE_LOOP);
+    gfx_line_width(4.0f);
+    gfx_depth_mask(false);
+    gfx_color4f(colour.x, colour.y, colour.z, outline_alpha);
+    gfx_begin(GFX_LINE_LOOP);
     for (const Vector3& v : c)
-        glVertex3fv(&v.x);
-    glEnd();
-    glDepthMask(GL_TRUE);
+        gfx_vertex3fv(&v.x);
+    gfx_end();
+    gfx_depth_mask(true);
 
-    glLineWidth(1.0f);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glColor4f(1.0f, 1.0f, 1.0f, core_alpha);
-    glBegin(GL_LINE_LOOP);
+    gfx_line_width(1.0f);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_color4f(1.0f, 1.0f, 1.0f, core_alpha);
+    gfx_begin(GFX_LINE_LOOP);
     for (const Vector3& v : c)
-        glVertex3fv(&v.x);
-    glEnd();
+        gfx_vertex3fv(&v.x);
+    gfx_end();
 }
 
 void draw_glow_panel(const Vector3& centre, const Vector3& angles, float half_width,
@@ -79,17 +79,17 @@ void draw_glow_panel(const Vector3& centre, const Vector3& angles, float half_wi
     Vector3 c[4];
     panel_corners(centre, angles, half_width, half_height, c);
 
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(colour.x, colour.y, colour.z, fill_alpha);
-    glBegin(GL_QUADS);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_color4f(colour.x, colour.y, colour.z, fill_alpha);
+    gfx_begin(GFX_QUADS);
     for (const Vector3& v : c)
-        glVertex3fv(&v.x);
-    glEnd();
+        gfx_vertex3fv(&v.x);
+    gfx_end();
 
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glColor4f(colour.x, colour.y, colour.z, outline_alpha);
-    glBegin(GL_LINE_LOOP);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_color4f(colour.x, colour.y, colour.z, outline_alpha);
+    gfx_begin(GFX_LINE_LOOP);
     for (const Vector3& v : c)
-        glVertex3fv(&v.x);
-    glEnd();
+        gfx_vertex3fv(&v.x);
+    gfx_end();
 }

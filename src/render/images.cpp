@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "data/pictures.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "render/ortho.h"
 
 ImageSlot image_slots[image_slot_capacity];
@@ -13,19 +13,12 @@ void load_image(const unsigned char* pixels, int width, int height) {
     // The registry is fixed; a load beyond it would overwrite whatever follows.
     if (image_count >= image_slot_capacity)
         return;
-    GLuint texture = 0;
-    glEnable(GL_TEXTURE_2D);
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    gfx_enable(GFX_TEXTURE_2D);
+    unsigned texture = gfx_make_picture_texture(pixels, width, height);
     image_slots[image_count] = {texture, width, height};
     image_count += 1;
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
+    gfx_bind_texture(0);
+    gfx_disable(GFX_TEXTURE_2D);
 }
 
 void load_images() {
@@ -49,41 +42,41 @@ int image_index(const char* key) {
 // The picture's own size in the current units, first stored row at the top.
 static void image_quad(const ImageSlot& slot) {
     const float w = (float)slot.width, h = (float)slot.height;
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(0.0f, 0.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(0.0f, h);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(w, h);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(w, 0.0f);
-    glEnd();
+    gfx_begin(GFX_QUADS);
+    gfx_tex_coord2f(0.0f, 1.0f);
+    gfx_vertex2f(0.0f, 0.0f);
+    gfx_tex_coord2f(0.0f, 0.0f);
+    gfx_vertex2f(0.0f, h);
+    gfx_tex_coord2f(1.0f, 0.0f);
+    gfx_vertex2f(w, h);
+    gfx_tex_coord2f(1.0f, 1.0f);
+    gfx_vertex2f(w, 0.0f);
+    gfx_end();
 }
 
 void draw_caption(float x, float y, const char* key) {
-    glPushMatrix();
+    gfx_push_matrix();
     const ImageSlot& slot = image_slots[image_index(key)];
-    glEnable(GL_TEXTURE_2D);
+    gfx_enable(GFX_TEXTURE_2D);
     begin_ortho(640.0f, 480.0f);
     // x = 1.3 puts the left edge on the centre column; larger x moves the picture left.
-    glTranslatef(320.0f - (x - 1.3f) * 320.0f, (y + 1.0f) * 240.0f, 0.0f);
-    glBindTexture(GL_TEXTURE_2D, slot.texture);
+    gfx_translatef(320.0f - (x - 1.3f) * 320.0f, (y + 1.0f) * 240.0f, 0.0f);
+    gfx_bind_texture(slot.texture);
     image_quad(slot);
     end_ortho();
-    glDisable(GL_TEXTURE_2D);
-    glPopMatrix();
+    gfx_disable(GFX_TEXTURE_2D);
+    gfx_pop_matrix();
 }
 
 void draw_image(const char* key) {
-    glPushMatrix();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
+    gfx_push_matrix();
+    gfx_enable(GFX_TEXTURE_2D);
+    gfx_enable(GFX_BLEND);
     const ImageSlot& slot = image_slots[image_index(key)];
-    glBindTexture(GL_TEXTURE_2D, slot.texture);
+    gfx_bind_texture(slot.texture);
     image_quad(slot);
-    glDisable(GL_TEXTURE_2D);
-    glPopMatrix();
+    gfx_disable(GFX_TEXTURE_2D);
+    gfx_pop_matrix();
 }
 
 // The textures live as long as the GL context; nothing to release before it goes.

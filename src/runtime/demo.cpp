@@ -9,7 +9,7 @@
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/signals.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "render/images.h"
 #include "render/ortho.h"
 #include "runtime/clock.h"
@@ -75,7 +75,7 @@ DemoOptions demo_options_from(const DemoSwitches& switches) {
 }
 
 const char* demo_renderer_name() {
-    return "fixed";
+    return gfx_renderer_name(gfx_renderer());
 }
 
 void demo_apply_test_hooks(DemoOptions* options) {
@@ -149,14 +149,18 @@ int demo_startup(const DemoOptions& options) {
     screen_height = options.window.height;
     demo_quit = false;
     if (!create_window(&demo_window, options.window)) {
+        gfx_stop();
         SDL_Quit();
         demo_trace("failed");
         demo_trace_close();
         return window_failure == WindowFailure::bad_option ? 2 : 1;
     }
+    // Fullscreen from the start: the picture takes the size the window was given.
+    SDL_GetWindowSize(demo_window, &screen_width, &screen_height);
     demo_trace("swap interval %d", window_swap_interval);
     if (!music_player.open(options.music_path, options.audio)) {
         music_player.close();
+        gfx_stop();
         SDL_Quit();
         demo_trace("failed");
         demo_trace_close();
@@ -227,24 +231,24 @@ void demo_draw_scenes(int frame_ms, const SceneEntry* table) {
 }
 
 void demo_begin_frame() {
-    glEnable(GL_POINT_SMOOTH);
-    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
-    glEnable(GL_LINE_SMOOTH);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    gfx_enable(GFX_POINT_SMOOTH);
+    gfx_smooth_hint_nicest(GFX_POINT_SMOOTH);
+    gfx_enable(GFX_LINE_SMOOTH);
+    gfx_smooth_hint_nicest(GFX_LINE_SMOOTH);
 
-    glClearColor(clear_colour.x, clear_colour.y, clear_colour.z, 1.0f);
-    glLineWidth(1.0f);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gfx_clear_color(clear_colour.x, clear_colour.y, clear_colour.z, 1.0f);
+    gfx_line_width(1.0f);
+    gfx_depth_mask(true);
+    gfx_clear(GFX_COLOR_BUFFER_BIT | GFX_DEPTH_BUFFER_BIT);
 
-    glViewport(0, 0, screen_width, screen_height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
+    gfx_viewport(0, 0, screen_width, screen_height);
+    gfx_matrix_mode(GFX_PROJECTION);
+    gfx_load_identity();
     // A window squeezed to zero height would make the aspect undefined: treat it as one pixel.
     int aspect_height = screen_height > 0 ? screen_height : 1;
-    gluPerspective(45.0, (double)(screen_width / (float)aspect_height), 0.01, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    gfx_perspective(45.0, (double)(screen_width / (float)aspect_height), 0.01, 1000.0);
+    gfx_matrix_mode(GFX_MODELVIEW);
+    gfx_load_identity();
 }
 
 void demo_draw_bands(float frame_t) {
@@ -264,19 +268,14 @@ int demo_render_frame() {
     return frame_ms;
 }
 
-// A one-pixel viewport with colour writes off leaves the rasteriser next to nothing to do.
-static int demo_loud_width = 0, demo_loud_height = 0;
+static GfxRenderer demo_loud_renderer = GFX_RENDERER_FIXED;
 void demo_quiet_begin() {
-    demo_loud_width = screen_width;
-    demo_loud_height = screen_height;
-    screen_width = screen_height = 1;
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    demo_loud_renderer = gfx_renderer();
+    gfx_switch(GFX_RENDERER_NULL);
 }
 
 void demo_quiet_end() {
-    screen_width = demo_loud_width;
-    screen_height = demo_loud_height;
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gfx_switch(demo_loud_renderer);
 }
 
 bool demo_frame_is_last(int frame_ms) {
@@ -287,6 +286,7 @@ void demo_shutdown() {
     demo_trace("shutdown");
     demo_free_data();
     music_player.close();
+    gfx_stop();
     SDL_Quit();
     demo_window = nullptr;
     demo_trace("ended");

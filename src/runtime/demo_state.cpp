@@ -37,6 +37,7 @@ void demo_state_save(DemoState* s) {
     s->random_seed = random_seed;
     s->random_draw_count = random_draw_count;
     s->libc_rand = libc_rand_state;
+    s->gfx = gfx_carried_state();
     for (int i = 0; i < trigger_list_count; ++i)
         if (const SyncTriggerTable* table = demo_trigger_table(i))
             sync_trigger_save(*table, &s->triggers[i]);
@@ -59,6 +60,7 @@ void demo_state_restore(const DemoState& s) {
     random_seed = s.random_seed;
     random_draw_count = s.random_draw_count;
     libc_rand_state = s.libc_rand;
+    gfx_restore_carried_state(s.gfx);
     for (int i = 0; i < trigger_list_count; ++i)
         if (SyncTriggerTable* table = demo_trigger_table(i))
             sync_trigger_restore(*table, s.triggers[i]);

@@ -8,6 +8,7 @@
 
 #include "math/libc_rand.h"
 #include "math/vector3.h"
+#include "render/gfx.h"
 #include "runtime/sync_trigger.h"
 #include "runtime/trigger_positions.h"
 
@@ -15,6 +16,7 @@ struct DemoState {
     uint32_t random_seed = 0;
     uint64_t random_draw_count = 0;
     LibcRand libc_rand{};
+    GfxCarriedState gfx; // the GL state a frame leaves to the next
     SyncTriggerState triggers[trigger_list_count];
     float scene3_spin_angle = 0.0f;
     int scene4_camera_index = 0;

@@ -8,7 +8,7 @@
 #include "runtime/music_player.h"
 #include "runtime/replay.h"
 #include "runtime/virtual_clock.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "runtime/window.h"
 
 Director director;
@@ -232,7 +232,7 @@ static void director_draw_frame(int k) {
     demo_render_frame();
     replay_drawn(k);
     if (jump) {
-        glFinish();
+        gfx_finish();
         director.last_seek_ms = director_wall_ms() - began;
         director.slowest_seek_ms = std::max(director.slowest_seek_ms, director.last_seek_ms);
         ++director.seeks;

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "runtime/failure_message.h"
 
 SDL_Window* demo_window = nullptr;
+std::string window_renderer_report;
 static bool window_offscreen = false; // the drawable is a pbuffer, not shown anywhere
 WindowFailure window_failure = WindowFailure::none;
 int window_swap_interval = 0;
@@ -22,6 +23,105 @@ static void window_set_vsync(WindowVsync vsync) {
         SDL_GL_SetSwapInterval(0);
     }
     window_swap_interval = SDL_GL_GetSwapInterval();
+}
+
+// The widest smooth line and the largest smooth point the picture draws.
+static const float window_widest_line = 6.0f;
+static const float window_largest_point = 4.0f;
+
+typedef void (*WindowGetIntegerv)(unsigned pname, int* data);
+typedef const unsigned char* (*WindowGetString)(unsigned name);
+
+// True for a context that still has the fixed-function pipeline: any before 3.2, and a 3.2 or
+// later one whose profile mask says compatibility.
+static bool window_context_is_compatibility() {
+    auto get_string = (WindowGetString)SDL_GL_GetProcAddress("glGetString");
+    auto get_integer = (WindowGetIntegerv)SDL_GL_GetProcAddress("glGetIntegerv");
+    if (!get_string || !get_integer)
+        return false;
+    const char* version = (const char*)get_string(0x1F02 /* GL_VERSION */);
+    if (!version || strstr(version, "OpenGL ES"))
+        return false;
+    int major = 0, minor = 0;
+    if (sscanf(version, "%d.%d", &major, &minor) != 2)
+        return false;
+    if (major < 3 || (major == 3 && minor < 2))
+        return true;
+    int mask = 0;
+    get_integer(0x9126 /* GL_CONTEXT_PROFILE_MASK */, &mask);
+    return (mask & 0x2 /* compatibility */) != 0;
+}
+
+// A context for the shader back end: OpenGL 3.3 core, forward-compatible as some systems
+// demand for anything past 2.1.
+static SDL_GLContext window_core_context(SDL_Window* window) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    return context;
+}
+
+// Makes the context the choice asks for and starts the drawing layer on it. The fixed back end
+// keeps the context SDL makes by default, as the demo always had.
+static SDL_GLContext window_start_renderer(SDL_Window* window, RendererChoice choice) {
+    char why[256];
+    if (choice != RendererChoice::shader) {
+        SDL_GLContext context = SDL_GL_CreateContext(window);
+        if (!context) {
+            failure_say(stderr, "oske: cannot create the OpenGL context: %s", SDL_GetError());
+            return nullptr;
+        }
+        if (window_context_is_compatibility() && gfx_start(GFX_RENDERER_FIXED)) {
+            GfxLimits limits = gfx_limits();
+            bool wide_enough = limits.max_line_width >= window_widest_line &&
+                               limits.max_point_size >= window_largest_point;
+            if (choice == RendererChoice::fixed || wide_enough) {
+                snprintf(why, sizeof why,
+                         "renderer fixed: %s (smooth lines up to %g px, points up to %g px)",
+                         choice == RendererChoice::fixed ? "asked for"
+                                                         : "the driver draws every width",
+                         limits.max_line_width, limits.max_point_size);
+                window_renderer_report = why;
+                return context;
+            }
+            gfx_stop();
+            snprintf(why, sizeof why,
+                     "renderer shader: the driver's smooth lines stop at %g px and points at "
+                     "%g px, the picture needs %g and %g",
+                     limits.max_line_width, limits.max_point_size, window_widest_line,
+                     window_largest_point);
+        } else if (choice == RendererChoice::fixed) {
+            SDL_GL_DeleteContext(context);
+            failure_say(stderr, "oske: the fixed renderer needs an OpenGL compatibility context");
+            return nullptr;
+        } else {
+            snprintf(why, sizeof why, "renderer shader: no compatibility context could be had");
+        }
+        // The same context serves the shader back end when it is 3.3 or later.
+        if (gfx_start(GFX_RENDERER_SHADER)) {
+            window_renderer_report = why;
+            return context;
+        }
+        SDL_GL_DeleteContext(context);
+    } else {
+        snprintf(why, sizeof why, "renderer shader: asked for");
+    }
+    SDL_GLContext context = window_core_context(window);
+    if (!context) {
+        failure_say(stderr, "oske: cannot create an OpenGL 3.3 core context: %s", SDL_GetError());
+        return nullptr;
+    }
+    if (!gfx_start(GFX_RENDERER_SHADER)) {
+        failure_say(stderr, "oske: the shader renderer cannot start on this OpenGL context");
+        SDL_GL_DeleteContext(context);
+        return nullptr;
+    }
+    window_renderer_report = why;
+    return context;
 }
 
 bool create_window(SDL_Window** window_out, const WindowOptions& options) {
@@ -53,9 +153,8 @@ bool create_window(SDL_Window** window_out, const WindowOptions& options) {
         failure_say(stderr, "oske: cannot create the window: %s", SDL_GetError());
         return false;
     }
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GLContext context = window_start_renderer(window, options.renderer);
     if (!context) {
-        failure_say(stderr, "oske: cannot create the OpenGL context: %s", SDL_GetError());
         SDL_DestroyWindow(window);
         return false;
     }
@@ -68,9 +167,10 @@ bool create_window(SDL_Window** window_out, const WindowOptions& options) {
 }
 
 void present_frame(SDL_Window* window) {
+    gfx_flush();
     SDL_GL_SwapWindow(window);
     if (window_offscreen)
-        glFinish();
+        gfx_finish();
 }
 
 void toggle_fullscreen(SDL_Window* window) {

@@ -1,7 +1,14 @@
-// The single demo window with its fixed-function GL context, and the fullscreen toggle.
+// The single demo window with its GL context and the drawing layer's back end on it, and the
+// fullscreen toggle.
 #pragma once
 
+#include <string>
+
 struct SDL_Window;
+
+// Which back end of the drawing layer draws: `automatic` keeps the fixed one where the driver
+// draws every smooth width the picture uses, and takes the shader one otherwise.
+enum class RendererChoice { automatic, fixed, shader };
 
 extern SDL_Window* demo_window;
 
@@ -16,6 +23,7 @@ struct WindowOptions {
     bool fullscreen = false; // desktop fullscreen from the start
     int display = 0;         // SDL's display index
     WindowVsync vsync = WindowVsync::driver_default;
+    RendererChoice renderer = RendererChoice::automatic;
 };
 
 // Why create_window() failed: the system could not give a window, or the options asked for
@@ -26,6 +34,9 @@ extern WindowFailure window_failure;
 // The swap interval the context runs with after create_window(): -1 adaptive, 1 vsync, 0 none,
 // as SDL reports it.
 extern int window_swap_interval;
+
+// Which back end was taken, and why, in one line (for --verbose).
+extern std::string window_renderer_report;
 
 // Creates the window and GL context. On failure prints what failed (with SDL's reason) on
 // standard error and returns false.

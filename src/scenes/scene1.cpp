@@ -6,7 +6,7 @@
 
 #include "elements/diagrams.h"
 #include "math/random.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "render/glow.h"
 #include "render/images.h"
 #include "runtime/scene_data.h"
@@ -70,37 +70,37 @@ static const Scene1Title scene1_titles[4] = {
 void scene1_draw(float progress) {
     float fade = scene1_fade(progress);
 
-    glLoadIdentity();
+    gfx_load_identity();
     float eye_x = 1.5f - progress; // the view pans with the drift (world -x is screen right)
-    gluLookAt(eye_x, 0.0, -2.0, eye_x, 0.0, 0.0, 0.0, 1.0, 0.0);
+    gfx_look_at(eye_x, 0.0, -2.0, eye_x, 0.0, 0.0, 0.0, 1.0, 0.0);
 
-    glDisable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
+    gfx_disable(GFX_TEXTURE_2D);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_disable(GFX_DEPTH_TEST);
+    gfx_enable(GFX_BLEND);
 
     // Titles: the diagrams run every frame; outside its slot each is simply transparent.
     for (int k = 0; k < 4; ++k) {
         const Scene1Title& title = scene1_titles[k];
         float level = sinf((float)(pi_value * ramp(progress, title.start, title.end))) * fade;
-        glPushMatrix();
-        glTranslatef(title.position.x, title.position.y, title.position.z);
-        glScalef(0.05f, 0.05f, 0.05f);
+        gfx_push_matrix();
+        gfx_translatef(title.position.x, title.position.y, title.position.z);
+        gfx_scalef(0.05f, 0.05f, 0.05f);
         title.draw_diagram(fade, level);
-        glPopMatrix();
+        gfx_pop_matrix();
         if (level > 0.0f) {
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDisable(GL_DEPTH_TEST); // the diagram left it on
+            gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+            gfx_disable(GFX_DEPTH_TEST); // the diagram left it on
             // The logo darkens as it fades; the other captions only lose opacity.
             if (k == 0)
-                glColor4f(level, level, level, level);
+                gfx_color4f(level, level, level, level);
             else
-                glColor4f(1.0f, 1.0f, 1.0f, level);
+                gfx_color4f(1.0f, 1.0f, 1.0f, level);
             draw_caption(title.caption_x, title.caption_y, title.key);
         }
     }
 
-    glDisable(GL_DEPTH_TEST);
+    gfx_disable(GFX_DEPTH_TEST);
     float band_alpha = 0.9f * pulse_envelope(progress, 0.0f, 1.0f, 1.0f);
     if (band_alpha <= 0.0f)
         return;
@@ -117,15 +117,15 @@ void scene1_draw(float progress) {
         if (i % 23 != 0) {
             draw_panel(c, g, 0.03f, 0.03f, tile.colour, 0.5f * a, 0.8f * a, a);
         } else {
-            glPushMatrix();
-            glTranslatef(c.x, c.y, c.z);
-            glScalef(0.03f, 0.03f, 0.03f);
+            gfx_push_matrix();
+            gfx_translatef(c.x, c.y, c.z);
+            gfx_scalef(0.03f, 0.03f, 0.03f);
             // Radians times 90, used as degrees: the small diagrams tumble fast.
-            glRotatef(90.0f * g.x, 1.0f, 0.0f, 0.0f);
-            glRotatef(90.0f * g.y, 0.0f, 1.0f, 0.0f);
-            glRotatef(90.0f * g.z, 0.0f, 0.0f, 1.0f);
+            gfx_rotatef(90.0f * g.x, 1.0f, 0.0f, 0.0f);
+            gfx_rotatef(90.0f * g.y, 0.0f, 1.0f, 0.0f);
+            gfx_rotatef(90.0f * g.z, 0.0f, 0.0f, 1.0f);
             draw_diagram_2(fade * a, diagram_reveal);
-            glPopMatrix();
+            gfx_pop_matrix();
         }
     }
 }

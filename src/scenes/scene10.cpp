@@ -6,7 +6,7 @@
 
 #include "elements/diagrams.h"
 #include "math/random.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "render/glow.h"
 #include "runtime/scene_data.h"
 #include "runtime/timeline.h"
@@ -159,34 +159,34 @@ void scene10_init() {
 
 // A ladder of rungs on the ground, faint at the rim, with a white trace running inward.
 static void draw_spoke_ribbon(const SpokeRibbon& ribbon, float progress, float alpha) {
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glLineWidth(4.0f);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_enable(GFX_BLEND);
+    gfx_disable(GFX_DEPTH_TEST);
+    gfx_depth_mask(false);
+    gfx_line_width(4.0f);
     const float g = ramp(progress, ribbon.sweep_start, ribbon.sweep_end);
     const Vector3& c = ribbon.colour;
-    glBegin(GL_LINES);
+    gfx_begin(GFX_LINES);
     for (int i = 0; i < ribbon.rung_count; ++i) {
-        glColor4f(c.x, c.y, c.z, alpha * ribbon.weight_a[i] * 0.7f);
-        glVertex3fv(&ribbon.rung_a[i].x);
-        glColor4f(c.x, c.y, c.z, alpha * ribbon.weight_b[i] * 0.7f);
-        glVertex3fv(&ribbon.rung_b[i].x);
+        gfx_color4f(c.x, c.y, c.z, alpha * ribbon.weight_a[i] * 0.7f);
+        gfx_vertex3fv(&ribbon.rung_a[i].x);
+        gfx_color4f(c.x, c.y, c.z, alpha * ribbon.weight_b[i] * 0.7f);
+        gfx_vertex3fv(&ribbon.rung_b[i].x);
     }
-    glEnd();
+    gfx_end();
 
-    glLineWidth(1.0f);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    gfx_line_width(1.0f);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
     const SpokeTrace trace = spoke_trace(g, ribbon.rung_count);
-    glBegin(GL_LINES);
+    gfx_begin(GFX_LINES);
     for (int i = 0; i < trace.count; ++i) {
         float k = i == trace.count - 1 ? trace.last_k : 1.2f;
-        glColor4f(1.0f, 1.0f, 1.0f, k * alpha * g * ribbon.weight_a[i]);
-        glVertex3fv(&ribbon.rung_a[i].x);
-        glVertex3fv(&ribbon.rung_b[i].x);
+        gfx_color4f(1.0f, 1.0f, 1.0f, k * alpha * g * ribbon.weight_a[i]);
+        gfx_vertex3fv(&ribbon.rung_a[i].x);
+        gfx_vertex3fv(&ribbon.rung_b[i].x);
     }
-    glEnd();
-    glDepthMask(GL_TRUE);
+    gfx_end();
+    gfx_depth_mask(true);
 }
 
 static void scene10_tower_corners(const TowerBox& tower, Vector3 top[4], Vector3 foot[4]) {
@@ -202,20 +202,20 @@ static void scene10_tower_corners(const TowerBox& tower, Vector3 top[4], Vector3
 }
 
 static void scene10_send_box_edges(const Vector3 top[4], const Vector3 foot[4]) {
-    glBegin(GL_LINE_LOOP);
+    gfx_begin(GFX_LINE_LOOP);
     for (int i = 0; i < 4; ++i)
-        glVertex3fv(&top[i].x);
-    glEnd();
-    glBegin(GL_LINE_LOOP);
+        gfx_vertex3fv(&top[i].x);
+    gfx_end();
+    gfx_begin(GFX_LINE_LOOP);
     for (int i = 0; i < 4; ++i)
-        glVertex3fv(&foot[i].x);
-    glEnd();
-    glBegin(GL_LINES);
+        gfx_vertex3fv(&foot[i].x);
+    gfx_end();
+    gfx_begin(GFX_LINES);
     for (int i = 0; i < 4; ++i) {
-        glVertex3fv(&top[i].x);
-        glVertex3fv(&foot[i].x);
+        gfx_vertex3fv(&top[i].x);
+        gfx_vertex3fv(&foot[i].x);
     }
-    glEnd();
+    gfx_end();
 }
 
 // Thick coloured edges, then a white copy whose top rises from the foot as the trace runs.
@@ -224,23 +224,23 @@ static void draw_tower_edges(const TowerBox& tower, float progress, float alpha)
     Vector3 top[4], foot[4];
     scene10_tower_corners(tower, top, foot);
 
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glPushMatrix();
-    glTranslatef(tower.base.x, tower.base.y, tower.base.z);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glColor4f(tower.colour.x, tower.colour.y, tower.colour.z, alpha);
-    glLineWidth(4.0f);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_push_matrix();
+    gfx_translatef(tower.base.x, tower.base.y, tower.base.z);
+    gfx_depth_mask(true);
+    gfx_enable(GFX_DEPTH_TEST);
+    gfx_color4f(tower.colour.x, tower.colour.y, tower.colour.z, alpha);
+    gfx_line_width(4.0f);
     scene10_send_box_edges(top, foot);
 
-    glDisable(GL_DEPTH_TEST);
+    gfx_disable(GFX_DEPTH_TEST);
     for (Vector3& corner : top)
         scale_in_place(corner, g);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glColor4f(1.0f, 1.0f, 1.0f, alpha * g);
-    glLineWidth(1.0f);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_color4f(1.0f, 1.0f, 1.0f, alpha * g);
+    gfx_line_width(1.0f);
     scene10_send_box_edges(top, foot);
-    glPopMatrix();
+    gfx_pop_matrix();
 }
 
 // Full-size faces in the background colour: drawn after every tower's edges, they hide the
@@ -252,18 +252,18 @@ static void draw_tower_faces(const TowerBox& tower, float alpha) {
         {&t[0], &t[1], &t[2], &t[3]}, {&b[0], &b[1], &b[2], &b[3]}, {&t[0], &t[1], &b[1], &b[0]},
         {&t[1], &t[2], &b[2], &b[1]}, {&t[3], &t[0], &b[0], &b[3]}, {&t[3], &t[2], &b[2], &b[3]},
     };
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glPushMatrix();
-    glTranslatef(tower.base.x, tower.base.y, tower.base.z);
-    glColor4f(background_colour.x, background_colour.y, background_colour.z, alpha);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glBegin(GL_QUADS);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_push_matrix();
+    gfx_translatef(tower.base.x, tower.base.y, tower.base.z);
+    gfx_color4f(background_colour.x, background_colour.y, background_colour.z, alpha);
+    gfx_enable(GFX_DEPTH_TEST);
+    gfx_depth_mask(true);
+    gfx_begin(GFX_QUADS);
     for (const auto& face : faces)
         for (const Vector3* corner : face)
-            glVertex3fv(&corner->x);
-    glEnd();
-    glPopMatrix();
+            gfx_vertex3fv(&corner->x);
+    gfx_end();
+    gfx_pop_matrix();
 }
 
 // Tiles (and every 17th a small diagram) rising from the foot of the towers to a wide ring.
@@ -281,14 +281,14 @@ static void scene10_draw_swarm(float progress, float fade) {
         if (!scene10_tile_is_diagram(j)) {
             draw_panel(c, g, 0.1f, 0.1f, scene10_tile_colour(j), 0.5f * a, 0.8f * a, a);
         } else {
-            glPushMatrix();
-            glTranslatef(c.x, c.y, c.z);
-            glScalef(0.1f, 0.1f, 0.1f);
-            glRotatef(60.0f * g.x, 1.0f, 0.0f, 0.0f);
-            glRotatef(60.0f * g.y, 0.0f, 1.0f, 0.0f);
-            glRotatef(60.0f * g.z, 0.0f, 0.0f, 1.0f);
+            gfx_push_matrix();
+            gfx_translatef(c.x, c.y, c.z);
+            gfx_scalef(0.1f, 0.1f, 0.1f);
+            gfx_rotatef(60.0f * g.x, 1.0f, 0.0f, 0.0f);
+            gfx_rotatef(60.0f * g.y, 0.0f, 1.0f, 0.0f);
+            gfx_rotatef(60.0f * g.z, 0.0f, 0.0f, 1.0f);
             draw_diagram_2(a, 1.0f);
-            glPopMatrix();
+            gfx_pop_matrix();
         }
     }
 }
@@ -296,15 +296,15 @@ static void scene10_draw_swarm(float progress, float fade) {
 void scene10_draw(float progress) {
     const float fade = pulse_envelope(progress, 0.0f, 1.0f, 3.0f);
 
-    glLoadIdentity();
+    gfx_load_identity();
     const Vector3 eye = scene10_eye_path->evaluate(progress);
     const Vector3 target = scene10_target_path->evaluate(progress);
-    gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0.0, 1.0, 0.0);
+    gfx_look_at(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0.0, 1.0, 0.0);
 
-    glDisable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
+    gfx_disable(GFX_TEXTURE_2D);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_enable(GFX_BLEND);
+    gfx_disable(GFX_DEPTH_TEST);
 
     for (int k = 0; k < scene10_spoke_count; ++k)
         draw_spoke_ribbon(*scene10_spokes[k], progress, fade);
@@ -313,7 +313,7 @@ void scene10_draw(float progress) {
     for (int i = 0; i < scene10_tower_count; ++i)
         draw_tower_faces(scene10_towers[i], fade);
 
-    glEnable(GL_DEPTH_TEST);
+    gfx_enable(GFX_DEPTH_TEST);
     scene10_draw_swarm(progress, fade);
 }
 

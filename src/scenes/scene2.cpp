@@ -6,7 +6,7 @@
 
 #include "math/matrix3.h"
 #include "math/random.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "runtime/scene_data.h"
 #include "runtime/timeline.h"
 #include "scenes/scenes.h"
@@ -74,16 +74,16 @@ void scene2_draw(float progress) {
     float flare = ramp(p, 0.265f, 0.3f); // the cloud lights up at 25.3 s and stays lit
 
     // Straight down on the axis from a swinging height, with a slight rocking roll.
-    glLoadIdentity();
+    gfx_load_identity();
     float travel = 3.0f - 6.0f * p;
     float height = 2.5f + 0.5f * sinf(7.0f * p);
     float roll = 0.1f * cosf(11.0f * p);
-    gluLookAt(travel, 0.0, height, travel, 0.0, 0.0, roll, 1.0f - roll, 0.0);
+    gfx_look_at(travel, 0.0, height, travel, 0.0, 0.0, roll, 1.0f - roll, 0.0);
 
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glLineWidth(2.0f);
+    gfx_disable(GFX_TEXTURE_2D);
+    gfx_enable(GFX_BLEND);
+    gfx_disable(GFX_DEPTH_TEST);
+    gfx_line_width(2.0f);
 
     // Rings: 64 points as GL_LINES make 32 dashes that turn as p advances.
     Vector3 ring[64];
@@ -97,72 +97,72 @@ void scene2_draw(float progress) {
             ring[j] = Vector3(x, radius * sinf(theta), radius * cosf(theta));
         }
         const Vector3& colour = k % 2 == 0 ? purple_colour : red_colour;
-        glColor4f(colour.x, colour.y, colour.z, 0.7f * fade);
-        glLineWidth(4.0f);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glBegin(GL_LINES);
+        gfx_color4f(colour.x, colour.y, colour.z, 0.7f * fade);
+        gfx_line_width(4.0f);
+        gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+        gfx_begin(GFX_LINES);
         for (int j = 0; j < 64; ++j)
-            glVertex3fv(&ring[j].x);
-        glEnd();
+            gfx_vertex3fv(&ring[j].x);
+        gfx_end();
 
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        glLineWidth(1.0f);
-        glColor4f(1.0f, 1.0f, 1.0f, fade);
-        glBegin(GL_LINES);
+        gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+        gfx_line_width(1.0f);
+        gfx_color4f(1.0f, 1.0f, 1.0f, fade);
+        gfx_begin(GFX_LINES);
         for (int j = 0; j < 64; ++j)
-            glVertex3fv(&ring[j].x);
-        glEnd();
+            gfx_vertex3fv(&ring[j].x);
+        gfx_end();
     }
 
     // The cloud turns underneath; the rings stay put.
-    glRotatef(130.0f * p, 1.0f, 0.0f, 0.0f);
-    glDisable(GL_DEPTH_TEST);
-    glLineWidth(1.0f + 3.0f * flare);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gfx_rotatef(130.0f * p, 1.0f, 0.0f, 0.0f);
+    gfx_disable(GFX_DEPTH_TEST);
+    gfx_line_width(1.0f + 3.0f * flare);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
 
     // Fine strokes, coloured: navy on even indices, orange on odd ones.
     const int even_vertices = 2 * ((scene2_fine_count + 1) / 2);
     const int odd_vertices = 2 * (scene2_fine_count / 2);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glColor4f(navy_colour.x, navy_colour.y, navy_colour.z, fade);
-    glVertexPointer(3, GL_FLOAT, sizeof(Vector3), scene2_fine_even_lines);
-    glDrawArrays(GL_LINES, 0, even_vertices);
-    glColor4f(orange_colour.x, orange_colour.y, orange_colour.z, fade);
-    glVertexPointer(3, GL_FLOAT, sizeof(Vector3), scene2_fine_odd_lines);
-    glDrawArrays(GL_LINES, 0, odd_vertices);
+    gfx_enable_client_state(GFX_VERTEX_ARRAY);
+    gfx_color4f(navy_colour.x, navy_colour.y, navy_colour.z, fade);
+    gfx_vertex_pointer(3, sizeof(Vector3), scene2_fine_even_lines);
+    gfx_draw_arrays(GFX_LINES, 0, even_vertices);
+    gfx_color4f(orange_colour.x, orange_colour.y, orange_colour.z, fade);
+    gfx_vertex_pointer(3, sizeof(Vector3), scene2_fine_odd_lines);
+    gfx_draw_arrays(GFX_LINES, 0, odd_vertices);
 
     // Fine strokes, white core: invisible until the flare. With no depth test, an additive
     // pass of alpha 0 leaves every pixel as it was, so it is not sent at all.
-    glLineWidth(1.0f);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glColor4f(1.0f, 1.0f, 1.0f, fade * flare);
+    gfx_line_width(1.0f);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_color4f(1.0f, 1.0f, 1.0f, fade * flare);
     if (fade * flare > 0.0f) {
-        glVertexPointer(3, GL_FLOAT, sizeof(Vector3), scene2_fine_even_lines);
-        glDrawArrays(GL_LINES, 0, even_vertices);
-        glVertexPointer(3, GL_FLOAT, sizeof(Vector3), scene2_fine_odd_lines);
-        glDrawArrays(GL_LINES, 0, odd_vertices);
+        gfx_vertex_pointer(3, sizeof(Vector3), scene2_fine_even_lines);
+        gfx_draw_arrays(GFX_LINES, 0, even_vertices);
+        gfx_vertex_pointer(3, sizeof(Vector3), scene2_fine_odd_lines);
+        gfx_draw_arrays(GFX_LINES, 0, odd_vertices);
     }
-    glDisableClientState(GL_VERTEX_ARRAY);
+    gfx_disable_client_state(GFX_VERTEX_ARRAY);
 
     // Bold strokes: purple and red alternating, then their white core.
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glLineWidth(4.0f);
-    glBegin(GL_LINES);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_line_width(4.0f);
+    gfx_begin(GFX_LINES);
     for (int i = 0; i < scene2_bold_count; ++i) {
         const Vector3& colour = i % 2 == 0 ? purple_colour : red_colour;
-        glColor4f(colour.x, colour.y, colour.z, 0.7f * fade);
-        glVertex3fv(&scene2_bold_lines[2 * i].x);
-        glVertex3fv(&scene2_bold_lines[2 * i + 1].x);
+        gfx_color4f(colour.x, colour.y, colour.z, 0.7f * fade);
+        gfx_vertex3fv(&scene2_bold_lines[2 * i].x);
+        gfx_vertex3fv(&scene2_bold_lines[2 * i + 1].x);
     }
-    glEnd();
+    gfx_end();
 
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glLineWidth(1.0f);
-    glColor4f(1.0f, 1.0f, 1.0f, fade);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(Vector3), scene2_bold_lines);
-    glDrawArrays(GL_LINES, 0, 2 * scene2_bold_count);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_line_width(1.0f);
+    gfx_color4f(1.0f, 1.0f, 1.0f, fade);
+    gfx_enable_client_state(GFX_VERTEX_ARRAY);
+    gfx_vertex_pointer(3, sizeof(Vector3), scene2_bold_lines);
+    gfx_draw_arrays(GFX_LINES, 0, 2 * scene2_bold_count);
+    gfx_disable_client_state(GFX_VERTEX_ARRAY);
 }
 
 void scene2_free() {

@@ -7,7 +7,7 @@
 #include "elements/diagrams.h"
 #include "math/matrix3.h"
 #include "math/random.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "runtime/scene_data.h"
 #include "runtime/timeline.h"
 #include "runtime/trigger_positions.h"
@@ -110,7 +110,7 @@ void scene3_draw(float progress) {
     float fade = pulse_envelope(progress, 0.0f, 1.0f, 6.0f);
 
     // Camera: a dolly along the bundle, swaying, that slides sharply away at the very end.
-    glLoadIdentity();
+    gfx_load_identity();
     float base = progress - 0.1f;
     float s = (float)pow((double)base, 46.0);
     Vector3 pull = scaled(scaled(Vector3(0.7f, 0.0f, 1.0f), s), 300.0f);
@@ -119,57 +119,57 @@ void scene3_draw(float progress) {
     Vector3 centre =
         sum(Vector3(6.1f * progress - 3.5f + 0.3f * sinf(8.0f * progress), 0.0f, 0.0f), pull);
     float c = 0.1f * cosf(11.0f * progress);
-    gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, c, 1.0f - c, 0.0f);
+    gfx_look_at(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, c, 1.0f - c, 0.0f);
 
     float beat = scene3_triggers.update();
     if (scene3_triggers.fired_this_frame())
         scene3_spin_angle -= 34.0f; // once per frame, however many triggers fired together
 
-    glRotatef(160.0f * progress, 1.0f, 0.0f, 0.0f);
-    glRotatef(scene3_spin_angle, 1.0f, 0.0f, 0.0f);
+    gfx_rotatef(160.0f * progress, 1.0f, 0.0f, 0.0f);
+    gfx_rotatef(scene3_spin_angle, 1.0f, 0.0f, 0.0f);
 
-    glDisable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
+    gfx_disable(GFX_TEXTURE_2D);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_enable(GFX_BLEND);
+    gfx_disable(GFX_DEPTH_TEST);
 
     // The ribbons, each a coloured zig-zag under a shimmering white core. Both passes send
     // the same strip, so each stick is evaluated once per frame.
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(Vector3), scene3_strip);
+    gfx_enable_client_state(GFX_VERTEX_ARRAY);
+    gfx_vertex_pointer(3, sizeof(Vector3), scene3_strip);
     for (int k = 0; k < scene3_ribbon_count; ++k) {
         float kf = k / 20.0f;
         int visible = scene3_visible_sticks(k, progress);
         scene3_fill_strip(k, visible, progress);
         const Vector3& colour = k % 2 == 1 ? orange_colour : navy_colour;
 
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glColor4f(colour.x, colour.y, colour.z, 0.7f * fade);
-        glLineWidth(4.0f);
-        glDrawArrays(GL_LINE_STRIP, 0, 2 * visible);
+        gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+        gfx_color4f(colour.x, colour.y, colour.z, 0.7f * fade);
+        gfx_line_width(4.0f);
+        gfx_draw_arrays(GFX_LINE_STRIP, 0, 2 * visible);
 
         float shimmer = cosf((float)(2.0 * pi_value * kf / 20.0 + 51.0f * progress));
-        glLineWidth(1.0f);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        glColor4f(1.0f, 1.0f, 1.0f, (0.2f * shimmer + 0.9f) * 0.5f * fade);
-        glDrawArrays(GL_LINE_STRIP, 0, 2 * visible);
+        gfx_line_width(1.0f);
+        gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+        gfx_color4f(1.0f, 1.0f, 1.0f, (0.2f * shimmer + 0.9f) * 0.5f * fade);
+        gfx_draw_arrays(GFX_LINE_STRIP, 0, 2 * visible);
     }
-    glDisableClientState(GL_VERTEX_ARRAY);
+    gfx_disable_client_state(GFX_VERTEX_ARRAY);
 
     // The row of ten diagrams along the axis, each turned 36 degrees further.
     for (int i = -5; i <= 4; ++i) {
-        glPushMatrix();
-        glScalef(0.1f, 0.1f, 0.1f);
-        glTranslatef(10.0f * i, 0.0f, 0.0f);
-        glRotatef(360.0f * (i + 5) / 10.0f, 1.0f, 0.0f, 0.0f);
+        gfx_push_matrix();
+        gfx_scalef(0.1f, 0.1f, 0.1f);
+        gfx_translatef(10.0f * i, 0.0f, 0.0f);
+        gfx_rotatef(360.0f * (i + 5) / 10.0f, 1.0f, 0.0f, 0.0f);
         if (i % 2 != 0) {
-            glTranslatef(0.0f, 3.0f, 0.0f);
+            gfx_translatef(0.0f, 3.0f, 0.0f);
             draw_diagram_3(0.7f * fade, 1.0f);
         } else {
-            glTranslatef(0.0f, -3.0f, 0.0f);
+            gfx_translatef(0.0f, -3.0f, 0.0f);
             draw_diagram_1(0.7f * fade, 1.0f);
         }
-        glPopMatrix();
+        gfx_pop_matrix();
     }
 
     // The beat's burst of diagrams inside the bundle.
@@ -178,17 +178,17 @@ void scene3_draw(float progress) {
         for (int j = 0; j < scene3_flash_count; ++j) {
             const Vector3& p = scene3_flash_positions[j];
             const Vector3& axis = scene3_flash_axes[j];
-            glPushMatrix();
-            glScalef(0.05f, 0.05f, 0.05f);
-            glTranslatef(p.x, p.y, p.z);
-            glRotatef(90.0f, axis.x, axis.y, axis.z);
+            gfx_push_matrix();
+            gfx_scalef(0.05f, 0.05f, 0.05f);
+            gfx_translatef(p.x, p.y, p.z);
+            gfx_rotatef(90.0f, axis.x, axis.y, axis.z);
             if (j % 3 == 1)
                 draw_diagram_1(a, 1.0f);
             else if (j % 3 == 2)
                 draw_diagram_4(a, 1.0f);
             else
                 draw_diagram_3(a, 1.0f);
-            glPopMatrix();
+            gfx_pop_matrix();
         }
     }
 }

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "math/random.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "render/glow.h"
 #include "runtime/scene_data.h"
 #include "runtime/timeline.h"
@@ -112,26 +112,26 @@ void scene4_draw(float progress) {
     float p = progress;
     float env = pulse_envelope(p, 0, 1, 6);
 
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glLoadIdentity();
+    gfx_enable(GFX_BLEND);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_load_identity();
 
     Vector3 eye, centre;
     scene4_camera(scene4_camera_index, p, eye, centre);
-    gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, 0.2f, 0.8f, 0.0f);
-    glRotatef(70.0f * p, 0, 1, 0);
+    gfx_look_at(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, 0.2f, 0.8f, 0.0f);
+    gfx_rotatef(70.0f * p, 0, 1, 0);
 
     float flare = ramp(p, 0.15f, 0.2f);
     float pulse = scene4_triggers.update();
     if (scene4_triggers.fired_this_frame())
         scene4_camera_index += 1; // the cut shows from the next frame on
 
-    glPointSize(4);
-    glDisable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
+    gfx_point_size(4);
+    gfx_disable(GFX_TEXTURE_2D);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_enable(GFX_BLEND);
+    gfx_disable(GFX_DEPTH_TEST);
+    gfx_depth_mask(true);
 
     // Motes: placed and coloured for this frame.
     int n = (int)(ramp(p, 0.02f, 0.07f) * 10000.0f);
@@ -148,26 +148,26 @@ void scene4_draw(float progress) {
     }
 
     // Mote bodies.
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_DEPTH_TEST);
-    glPointSize(4);
-    glDepthMask(GL_FALSE);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_enable(GFX_DEPTH_TEST);
+    gfx_point_size(4);
+    gfx_depth_mask(false);
     // Sent as arrays: the same vertices and colours as one call per vertex, far cheaper.
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, scene4_mote_positions);
-    glColorPointer(4, GL_FLOAT, 0, scene4_mote_colours);
-    glDrawArrays(GL_POINTS, 0, n);
-    glDisableClientState(GL_COLOR_ARRAY);
+    gfx_enable_client_state(GFX_VERTEX_ARRAY);
+    gfx_enable_client_state(GFX_COLOR_ARRAY);
+    gfx_vertex_pointer(3, 0, scene4_mote_positions);
+    gfx_color_pointer(4, 0, scene4_mote_colours);
+    gfx_draw_arrays(GFX_POINTS, 0, n);
+    gfx_disable_client_state(GFX_COLOR_ARRAY);
 
     // Mote cores, lit by the trigger pulse.
-    glDepthMask(GL_TRUE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glEnable(GL_DEPTH_TEST);
-    glPointSize(1);
-    glColor4f(1, 1, 1, pulse * env);
-    glDrawArrays(GL_POINTS, 0, n);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    gfx_depth_mask(true);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_enable(GFX_DEPTH_TEST);
+    gfx_point_size(1);
+    gfx_color4f(1, 1, 1, pulse * env);
+    gfx_draw_arrays(GFX_POINTS, 0, n);
+    gfx_disable_client_state(GFX_VERTEX_ARRAY);
 
     // One draw every frame, whether or not the jets show: it shifts the shared sequence.
     float g = random_unit();
@@ -177,22 +177,22 @@ void scene4_draw(float progress) {
         return;
 
     // Jets: the downward cone twice as strong as the upward one.
-    glPointSize(4);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_FLOAT, 0, scene4_jet_colours);
+    gfx_point_size(4);
+    gfx_enable_client_state(GFX_VERTEX_ARRAY);
+    gfx_enable_client_state(GFX_COLOR_ARRAY);
+    gfx_color_pointer(4, 0, scene4_jet_colours);
     scene4_fill_jet_colours(2.0f * bright * env);
-    glVertexPointer(3, GL_FLOAT, 0, scene4_jet_down);
-    glDrawArrays(GL_POINTS, 0, scene4_jet_points);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDepthMask(GL_TRUE);
+    gfx_vertex_pointer(3, 0, scene4_jet_down);
+    gfx_draw_arrays(GFX_POINTS, 0, scene4_jet_points);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_depth_mask(true);
     scene4_fill_jet_colours(bright * env);
-    glVertexPointer(3, GL_FLOAT, 0, scene4_jet_up);
-    glDrawArrays(GL_POINTS, 0, scene4_jet_points);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
+    gfx_vertex_pointer(3, 0, scene4_jet_up);
+    gfx_draw_arrays(GFX_POINTS, 0, scene4_jet_points);
+    gfx_disable_client_state(GFX_COLOR_ARRAY);
+    gfx_disable_client_state(GFX_VERTEX_ARRAY);
+    gfx_depth_mask(true);
+    gfx_disable(GFX_DEPTH_TEST);
 
     // Panel helix: drifts along the path as p advances, tilting more with s.
     float wobble_x = cosf(5.5f * p);

@@ -8,7 +8,7 @@
 #include "elements/diagrams.h"
 #include "math/matrix3.h"
 #include "math/random.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "render/glow.h"
 #include "runtime/scene_data.h"
 #include "runtime/timeline.h"
@@ -115,17 +115,17 @@ int scene5_floater_diagram(int j) {
 void scene5_draw(float progress) {
     float p = progress;
     float fade = pulse_envelope(p, 0, 1, 6);
-    glLoadIdentity();
+    gfx_load_identity();
 
     float pulse = scene5_triggers.update();
     Vector3 eye, centre, up;
     scene5_camera(p, pulse, eye, centre, up);
-    gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, up.x, up.y, up.z);
+    gfx_look_at(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, up.x, up.y, up.z);
 
-    glDisable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
+    gfx_disable(GFX_TEXTURE_2D);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_enable(GFX_BLEND);
+    gfx_disable(GFX_DEPTH_TEST);
 
     // Flat until a quarter of the way in, then swaying at full amplitude almost to the end.
     float amp = 0.2f * sinf((float)(pulse_envelope(p, 0.245f, 1, 6) * pi_value * 0.5));
@@ -134,19 +134,19 @@ void scene5_draw(float progress) {
     // Strokes: orange feet, navy tips raised by 0.15 p and turned about the vertical axis.
     float stroke_alpha = fade * 0.7f * ramp(p, 0.047f, 0.11f);
     Vector3 raise(0.0f, 0.15f * p, 0.0f);
-    glLineWidth(2);
-    glBegin(GL_LINES);
+    gfx_line_width(2);
+    gfx_begin(GFX_LINES);
     for (int k = 0; k < scene5_stroke_count; ++k) {
         Vector3 tip =
             transformed(sum(scene5_grid[k], raise), make_rotation(0, scene5_heights[k], 0));
-        glColor4f(orange_colour.x, orange_colour.y, orange_colour.z, stroke_alpha);
-        glVertex3fv(&scene5_grid[k].x);
-        glColor4f(navy_colour.x, navy_colour.y, navy_colour.z, stroke_alpha);
-        glVertex3fv(&tip.x);
+        gfx_color4f(orange_colour.x, orange_colour.y, orange_colour.z, stroke_alpha);
+        gfx_vertex3fv(&scene5_grid[k].x);
+        gfx_color4f(navy_colour.x, navy_colour.y, navy_colour.z, stroke_alpha);
+        gfx_vertex3fv(&tip.x);
     }
-    glEnd();
+    gfx_end();
 
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
 
     // Three nested squares rise into place in the first 0.7 s and part slightly.
     float s = ramp(p, 0, 0.03f);
@@ -154,7 +154,7 @@ void scene5_draw(float progress) {
     float h = (float)(0.5 * pow((double)lowering, 16.0) + 0.1);
     Vector3 base(0.0f, -h, 0.0f);
     Vector3 flat(1.570796f, 0, 0); // a quarter turn about x lays the panels in the x–z plane
-    glLineWidth(3);
+    gfx_line_width(3);
     draw_glow_panel(base, flat, 1.25f, 1.25f, orange_colour, fade * 0.05f, fade * 0.45f);
     draw_glow_panel(sum(base, scaled(Vector3(0, -0.1f, 0), s)), flat, 1.075f, 1.075f, orange_colour,
                     fade * 0.05f, fade * 0.45f);
@@ -174,10 +174,10 @@ void scene5_draw(float progress) {
         pos = sum(pos, scaled(Vector3(cosf(swirl), 0.0f, sinf(swirl)), r));
         float bright = pulse_envelope(life * life, 0, 1, 0.7f);
 
-        glPushMatrix();
-        glScalef(0.03f, 0.03f, 0.03f);
-        glTranslatef(pos.x, pos.y, pos.z);
-        glRotatef(life * f.spin_a + (1.0f - life) * f.spin_b, f.axis.x, f.axis.y, f.axis.z);
+        gfx_push_matrix();
+        gfx_scalef(0.03f, 0.03f, 0.03f);
+        gfx_translatef(pos.x, pos.y, pos.z);
+        gfx_rotatef(life * f.spin_a + (1.0f - life) * f.spin_b, f.axis.x, f.axis.y, f.axis.z);
         float alpha = fade * bright;
         switch (scene5_floater_diagram(j)) {
         case 1:
@@ -190,7 +190,7 @@ void scene5_draw(float progress) {
             draw_diagram_3(alpha, life);
             break;
         }
-        glPopMatrix();
+        gfx_pop_matrix();
     }
 }
 

@@ -8,7 +8,7 @@
 #include "math/libc_rand.h"
 #include "math/matrix3.h"
 #include "math/random.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "render/glow.h"
 #include "runtime/scene_data.h"
 #include "runtime/timeline.h"
@@ -77,37 +77,37 @@ void draw_strand(const WalkStrand& strand, float alpha, float progress) {
     float s;
     if (!scene6_strand_growth(strand, progress, n, s))
         return;
-    glPushMatrix();
-    glTranslatef(strand.origin.x, strand.origin.y, strand.origin.z);
+    gfx_push_matrix();
+    gfx_translatef(strand.origin.x, strand.origin.y, strand.origin.z);
 
     // The fan pivots on the first point: the area swept from the start to the growing end.
-    glColor4f(strand.fill_colour.x, strand.fill_colour.y, strand.fill_colour.z, 0.25f * alpha * s);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBegin(GL_TRIANGLE_FAN);
+    gfx_color4f(strand.fill_colour.x, strand.fill_colour.y, strand.fill_colour.z, 0.25f * alpha * s);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_begin(GFX_TRIANGLE_FAN);
     for (int i = 0; i < n; ++i)
-        glVertex3fv(&strand.points[i].x);
-    glEnd();
+        gfx_vertex3fv(&strand.points[i].x);
+    gfx_end();
 
-    glColor4f(strand.line_colour.x, strand.line_colour.y, strand.line_colour.z, 0.5f * alpha * s);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glBegin(GL_LINE_STRIP);
+    gfx_color4f(strand.line_colour.x, strand.line_colour.y, strand.line_colour.z, 0.5f * alpha * s);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_begin(GFX_LINE_STRIP);
     for (int i = 0; i < n; ++i)
-        glVertex3fv(&strand.points[i].x);
-    glEnd();
+        gfx_vertex3fv(&strand.points[i].x);
+    gfx_end();
 
-    glPopMatrix();
+    gfx_pop_matrix();
 }
 
 void scene6_draw(float progress) {
     float fade = pulse_envelope(progress, 0, 1, 16);
 
     // No look-at: the content moves in from 10 to 7 units and drifts from left to right.
-    glLoadIdentity();
+    gfx_load_identity();
     float approach = sinf((float)(ramp(progress, 0, 0.1f) * 0.5 * pi_value));
-    glTranslatef(2.0f * progress - 1.0f, 0.0f, -7.0f - 3.0f * (1.0f - approach));
+    gfx_translatef(2.0f * progress - 1.0f, 0.0f, -7.0f - 3.0f * (1.0f - approach));
 
-    glPushMatrix();
-    glRotatef(10.0f * progress, 0, 1, 0);
+    gfx_push_matrix();
+    gfx_rotatef(10.0f * progress, 0, 1, 0);
 
     float pulse = 0.5f * scene6_triggers.update();
     if (scene6_triggers.fired_this_frame()) {
@@ -121,12 +121,12 @@ void scene6_draw(float progress) {
     // they are wholly transparent and, with the depth test off, leave no trace: then only the
     // state their glow lines would leave is set.
     Matrix3 mirror = make_diagonal(1, -1, 1);
-    bool rungs_unlit = fade * pulse == 0.0f && !glIsEnabled(GL_DEPTH_TEST);
+    bool rungs_unlit = fade * pulse == 0.0f && !gfx_is_enabled(GFX_DEPTH_TEST);
     if (rungs_unlit) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        glLineWidth(1);
-        glColor4f(1, 1, 1, 0);
+        gfx_enable(GFX_BLEND);
+        gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+        gfx_line_width(1);
+        gfx_color4f(1, 1, 1, 0);
     }
     for (int i = 0; i < scene6_rung_count && !rungs_unlit; ++i) {
         Vector3 p0 = lerp(Vector3(-7, 1, 1.5f), Vector3(7, 1, 1.5f), (float)i / 25.0f);
@@ -165,19 +165,19 @@ void scene6_draw(float progress) {
             draw_glow_line(m1, m3, red_colour, 5.0f, alpha, core);
         }
     }
-    glPopMatrix();
+    gfx_pop_matrix();
 
     // The strand cluster: one turn over the scene, plus the snaps the triggers added.
-    glPushMatrix();
-    glRotatef(360.0f * progress, 0, 1, 0.2f);
-    glRotatef(scene6_spin_angle, scene6_spin_axis.x, scene6_spin_axis.y, scene6_spin_axis.z);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glLineWidth(3);
+    gfx_push_matrix();
+    gfx_rotatef(360.0f * progress, 0, 1, 0.2f);
+    gfx_rotatef(scene6_spin_angle, scene6_spin_axis.x, scene6_spin_axis.y, scene6_spin_axis.z);
+    gfx_disable(GFX_TEXTURE_2D);
+    gfx_disable(GFX_DEPTH_TEST);
+    gfx_enable(GFX_BLEND);
+    gfx_line_width(3);
     for (int k = 0; k < scene6_strand_count; ++k)
         draw_strand(scene6_strands[k], fade, progress);
-    glPopMatrix();
+    gfx_pop_matrix();
 }
 
 void scene6_free() {

@@ -6,7 +6,7 @@
 
 #include "elements/diagrams.h"
 #include "math/random.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "render/spline_path.h"
 #include "runtime/scene_data.h"
 #include "runtime/timeline.h"
@@ -125,40 +125,40 @@ void scene7_draw(float progress) {
     float fade = pulse_envelope(progress, 0.0f, 1.0f, 6.0f);
 
     // Camera on its path; near the end the gaze swings away downward and sideways.
-    glLoadIdentity();
+    gfx_load_identity();
     Vector3 eye = scene7_eye(progress);
     Vector3 target = scene7_target(progress);
-    gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, -0.2f * progress, 1.0f, 0.0f);
-    glRotatef(140.0f * progress, 0.0f, 1.0f, 0.0f);
+    gfx_look_at(eye.x, eye.y, eye.z, target.x, target.y, target.z, -0.2f * progress, 1.0f, 0.0f);
+    gfx_rotatef(140.0f * progress, 0.0f, 1.0f, 0.0f);
 
-    glDisable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
+    gfx_disable(GFX_TEXTURE_2D);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_enable(GFX_BLEND);
+    gfx_enable(GFX_DEPTH_TEST);
+    gfx_depth_mask(true);
 
     // The funnel: translucent bands, each with a bright orange edge.
     int n = scene7_band_samples(progress);
     for (int j = 0; j < scene7_band_count; ++j) {
         const Vector3& fill = (j & 1) ? navy_colour : orange_colour;
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glBegin(GL_TRIANGLE_STRIP);
+        gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+        gfx_begin(GFX_TRIANGLE_STRIP);
         for (int i = 0; i < n; ++i) {
-            glColor4f(fill.x, fill.y, fill.z, scene7_band_weight[i] * fade);
-            glVertex3fv(&scene7_band_left[j][i].x);
-            glVertex3fv(&scene7_band_right[j][i].x);
+            gfx_color4f(fill.x, fill.y, fill.z, scene7_band_weight[i] * fade);
+            gfx_vertex3fv(&scene7_band_left[j][i].x);
+            gfx_vertex3fv(&scene7_band_right[j][i].x);
         }
-        glEnd();
+        gfx_end();
 
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        glLineWidth(3.0f);
-        glBegin(GL_LINE_STRIP);
+        gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+        gfx_line_width(3.0f);
+        gfx_begin(GFX_LINE_STRIP);
         for (int i = 0; i < n; ++i) {
-            glColor4f(orange_colour.x, orange_colour.y, orange_colour.z,
+            gfx_color4f(orange_colour.x, orange_colour.y, orange_colour.z,
                       2.0f * fade * scene7_band_weight[i]);
-            glVertex3fv(&scene7_band_edge[j][i].x);
+            gfx_vertex3fv(&scene7_band_edge[j][i].x);
         }
-        glEnd();
+        gfx_end();
     }
 
     // The threads: dashed navy curves from a common foot up to a ring, heads whipping about.
@@ -169,41 +169,41 @@ void scene7_draw(float progress) {
         for (int i = 0; i < scene7_thread_points_max; ++i)
             points[i] = Vector3();
 
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glLineWidth(3.0f);
-        glColor4f(navy_colour.x, navy_colour.y, navy_colour.z, fade);
-        glEnable(GL_DEPTH_TEST);
-        glBegin(GL_LINES);
+        gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+        gfx_line_width(3.0f);
+        gfx_color4f(navy_colour.x, navy_colour.y, navy_colour.z, fade);
+        gfx_enable(GFX_DEPTH_TEST);
+        gfx_begin(GFX_LINES);
         for (int i = 0; i < m; ++i) {
             points[i] = thread_point(shape, i);
-            glVertex3fv(&points[i].x);
+            gfx_vertex3fv(&points[i].x);
         }
-        glEnd();
+        gfx_end();
 
         // From mid-scene the top of each thread lights up white, one thread after another.
         float h = ramp(progress, 0.45f + 0.01f * k, 0.6f + 0.01f * k);
         if (h > 0.0f) {
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            glDisable(GL_DEPTH_TEST);
-            glLineWidth(1.0f);
-            glBegin(GL_LINES);
+            gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+            gfx_disable(GFX_DEPTH_TEST);
+            gfx_line_width(1.0f);
+            gfx_begin(GFX_LINES);
             for (int i = scene7_thread_points_max - 1; i >= 34; --i) {
-                glColor4f(1.0f, 1.0f, 1.0f, fade * h);
-                glVertex3fv(&points[i].x);
+                gfx_color4f(1.0f, 1.0f, 1.0f, fade * h);
+                gfx_vertex3fv(&points[i].x);
             }
-            glEnd();
-            glEnable(GL_DEPTH_TEST);
+            gfx_end();
+            gfx_enable(GFX_DEPTH_TEST);
         }
 
         // The tip: a small tumbling copy of diagram 2 on the thread's last point.
         const Vector3& tip = points[scene7_thread_points_max - 1];
         const Vector3& axis = thread_tip_axis[k];
-        glPushMatrix();
-        glTranslatef(tip.x, tip.y, tip.z);
-        glScalef(0.15f, 0.15f, 0.15f);
-        glRotatef(60.0f * progress + 30.0f, axis.x, axis.y, axis.z);
+        gfx_push_matrix();
+        gfx_translatef(tip.x, tip.y, tip.z);
+        gfx_scalef(0.15f, 0.15f, 0.15f);
+        gfx_rotatef(60.0f * progress + 30.0f, axis.x, axis.y, axis.z);
         draw_diagram_2(0.4f * fade * ramp(progress, 0.15f, 0.24f), 1.0f);
-        glPopMatrix();
+        gfx_pop_matrix();
     }
 }
 

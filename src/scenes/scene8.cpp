@@ -7,7 +7,7 @@
 
 #include "math/libc_rand.h"
 #include "math/random.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "render/images.h"
 #include "runtime/scene_data.h"
 #include "runtime/timeline.h"
@@ -129,19 +129,19 @@ static void draw_butterfly(float frequency, float grow, float phase, float alpha
     // Fully transparent strips leave every pixel as it was (depth testing is off, so no depth
     // is written either): they are not sent, but their state changes are made.
     bool visible = g != 0.0f && n > 0;
-    glVertexPointer(3, GL_FLOAT, 0, scene8_curve);
+    gfx_vertex_pointer(3, 0, scene8_curve);
 
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glLineWidth(4.0f);
-    glColor4f(colour.x, colour.y, colour.z, 0.7f * g);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_line_width(4.0f);
+    gfx_color4f(colour.x, colour.y, colour.z, 0.7f * g);
     if (visible)
-        glDrawArrays(GL_LINE_STRIP, 0, n);
+        gfx_draw_arrays(GFX_LINE_STRIP, 0, n);
 
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glLineWidth(1.0f);
-    glColor4f(1.0f, 1.0f, 1.0f, 0.4f * g);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_line_width(1.0f);
+    gfx_color4f(1.0f, 1.0f, 1.0f, 0.4f * g);
     if (visible)
-        glDrawArrays(GL_LINE_STRIP, 0, n);
+        gfx_draw_arrays(GFX_LINE_STRIP, 0, n);
 }
 
 // The end of a spark line from V along the direction its flag bit names.
@@ -179,42 +179,42 @@ void scene8_draw(float progress) {
         scene8_camera_count += 1;
 
     // Camera: flying forward over the floor, circling, from the current viewpoint offset.
-    glLoadIdentity();
+    gfx_load_identity();
     Vector3 eye = scene8_eye(p);
     Vector3 centre = scene8_centre(p);
-    gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, 0.1f * p, 1.0f, 0.0f);
+    gfx_look_at(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, 0.1f * p, 1.0f, 0.0f);
 
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gfx_disable(GFX_TEXTURE_2D);
+    gfx_enable(GFX_BLEND);
+    gfx_disable(GFX_DEPTH_TEST);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
 
     // The wire floor: five thousand lines, sent as one array rather than vertex by vertex.
     float floor_alpha = 0.2f * fade * fade_out;
-    glColor4f(navy_colour.x, navy_colour.y, navy_colour.z, floor_alpha);
-    glEnableClientState(GL_VERTEX_ARRAY);
+    gfx_color4f(navy_colour.x, navy_colour.y, navy_colour.z, floor_alpha);
+    gfx_enable_client_state(GFX_VERTEX_ARRAY);
     if (floor_alpha != 0.0f) {
-        glVertexPointer(3, GL_FLOAT, 0, scene8_floor_points);
-        glDrawArrays(GL_LINES, 0, scene8_floor_point_count);
+        gfx_vertex_pointer(3, 0, scene8_floor_points);
+        gfx_draw_arrays(GFX_LINES, 0, scene8_floor_point_count);
     }
-    glDisableClientState(GL_VERTEX_ARRAY);
+    gfx_disable_client_state(GFX_VERTEX_ARRAY);
 
     // The greetings picture lying flat beside the flight line, tinted navy.
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
     float picture_alpha = fade * fminf(p, 1.0f) * fade_out;
-    glColor4f(navy_colour.x, navy_colour.y, navy_colour.z, picture_alpha);
-    glPushMatrix();
-    glRotatef(180.0f, 0.0f, 0.0f, -1.0f);
-    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-    glScalef(0.03f, 0.03f, 0.03f);
+    gfx_color4f(navy_colour.x, navy_colour.y, navy_colour.z, picture_alpha);
+    gfx_push_matrix();
+    gfx_rotatef(180.0f, 0.0f, 0.0f, -1.0f);
+    gfx_rotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    gfx_scalef(0.03f, 0.03f, 0.03f);
     if (picture_alpha != 0.0f) {
         draw_image("greetings");
     } else {
         // A transparent quad changes no pixel; skip its fill (the window's last 2 s, under
         // scene 9) but leave the picture's texture bound as drawing it would.
-        glBindTexture(GL_TEXTURE_2D, image_slots[image_index("greetings")].texture);
+        gfx_bind_texture(image_slots[image_index("greetings")].texture);
     }
-    glPopMatrix();
+    gfx_pop_matrix();
 
     // Sparks out of the grid vertices, shrinking with the pulse.
     if (beat > 0.0f) {
@@ -222,9 +222,9 @@ void scene8_draw(float progress) {
         float a = fade * 0.7f * beat;
         const GridVertex* vertices = scene8_floor->vertices;
 
-        glLineWidth(4.0f);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glBegin(GL_LINES);
+        gfx_line_width(4.0f);
+        gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+        gfx_begin(GFX_LINES);
         for (int i = 0; i < scene8_spark_draw_count; ++i) {
             int vertex = scene8_spark_vertex[i];
             const Vector3& v = vertices[vertex].position;
@@ -233,51 +233,51 @@ void scene8_draw(float progress) {
                 if (!(scene8_spark_flags[i] & bit))
                     continue;
                 Vector3 end = spark_end(v, bit, length);
-                glColor4f(colour.x, colour.y, colour.z, a);
-                glVertex3fv(&v.x);
-                glColor4f(colour.x, colour.y, colour.z, 0.0f);
-                glVertex3fv(&end.x);
+                gfx_color4f(colour.x, colour.y, colour.z, a);
+                gfx_vertex3fv(&v.x);
+                gfx_color4f(colour.x, colour.y, colour.z, 0.0f);
+                gfx_vertex3fv(&end.x);
             }
         }
-        glEnd();
+        gfx_end();
 
-        glLineWidth(1.0f);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        glBegin(GL_LINES);
+        gfx_line_width(1.0f);
+        gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+        gfx_begin(GFX_LINES);
         for (int i = 0; i < scene8_spark_draw_count; ++i) {
             const Vector3& v = vertices[scene8_spark_vertex[i]].position;
             for (int bit : spark_bits) {
                 if (!(scene8_spark_flags[i] & bit))
                     continue;
                 Vector3 end = spark_end(v, bit, length);
-                glColor4f(1.0f, 1.0f, 1.0f, fade);
-                glVertex3fv(&v.x);
-                glColor4f(1.0f, 1.0f, 1.0f, 0.0f);
-                glVertex3fv(&end.x);
+                gfx_color4f(1.0f, 1.0f, 1.0f, fade);
+                gfx_vertex3fv(&v.x);
+                gfx_color4f(1.0f, 1.0f, 1.0f, 0.0f);
+                gfx_vertex3fv(&end.x);
             }
         }
-        glEnd();
+        gfx_end();
     }
 
     // The butterflies, one after another, at places and in colours the music moves on.
-    glEnableClientState(GL_VERTEX_ARRAY);
+    gfx_enable_client_state(GFX_VERTEX_ARRAY);
     for (int i = 0; i < 9; ++i) {
         Vector3 place = scene8_butterfly_place((scene8_spark_count + i) % 15, p);
-        glPushMatrix();
-        glTranslatef(place.x, place.y, place.z);
-        glRotatef(90.0f, 0.0f, -1.0f, 0.0f);
-        glRotatef(tilt_x_amplitude[i] * sinf(tilt_x_rate[i] * p), 1.0f, 0.0f, 0.0f);
-        glRotatef(tilt_y_amplitude[i] * sinf(7.0f * p), 0.0f, 1.0f, 0.0f);
-        glScalef(0.4f, 0.4f, 0.4f);
+        gfx_push_matrix();
+        gfx_translatef(place.x, place.y, place.z);
+        gfx_rotatef(90.0f, 0.0f, -1.0f, 0.0f);
+        gfx_rotatef(tilt_x_amplitude[i] * sinf(tilt_x_rate[i] * p), 1.0f, 0.0f, 0.0f);
+        gfx_rotatef(tilt_y_amplitude[i] * sinf(7.0f * p), 0.0f, 1.0f, 0.0f);
+        gfx_scalef(0.4f, 0.4f, 0.4f);
 
         int pick = (scene8_camera_count + i) % 3;
         const Vector3& colour = pick == 0 ? red_colour : pick == 1 ? orange_colour : navy_colour;
         float start = i * 0.1f;
         float grow = ramp(p, start + 0.1f, start + 0.35f);
         draw_butterfly(300.0f, grow, p + wing_phase_offset[i], fade * fade_out, colour);
-        glPopMatrix();
+        gfx_pop_matrix();
     }
-    glDisableClientState(GL_VERTEX_ARRAY);
+    gfx_disable_client_state(GFX_VERTEX_ARRAY);
 }
 
 void scene8_free() {

@@ -7,7 +7,7 @@
 #include "elements/diagrams.h"
 #include "math/matrix3.h"
 #include "math/random.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "runtime/scene_data.h"
 #include "runtime/timeline.h"
 #include "runtime/trigger_positions.h"
@@ -160,9 +160,9 @@ static void fill_field_b(float* field, float p) {
 
 // Faint dark strokes strongest near their ends, then white shimmer while a beat is live.
 static void scene9_draw_fibres(float p, float fade, float beat) {
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glLineWidth(4.0f);
-    glDisable(GL_DEPTH_TEST);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_line_width(4.0f);
+    gfx_disable(GFX_DEPTH_TEST);
     // Blending is on already: the background bands leave it enabled throughout this window.
 
     // The shade of point k is the same on every fibre.
@@ -174,17 +174,17 @@ static void scene9_draw_fibres(float p, float fade, float beat) {
     for (int i = 0; i < scene9_node_count; ++i) {
         const FibreNode& node = scene9_nodes[i];
         for (int j = 0; j < node.link_count; ++j) {
-            glBegin(GL_LINE_STRIP);
+            gfx_begin(GFX_LINE_STRIP);
             for (int k = 0; k < node.link_lengths[j]; ++k) {
-                glColor4f(0.0f, 0.0f, 0.0f, shade[k] * 0.2f * fibre_fade);
-                glVertex3fv(&node.links[j][k].x);
+                gfx_color4f(0.0f, 0.0f, 0.0f, shade[k] * 0.2f * fibre_fade);
+                gfx_vertex3fv(&node.links[j][k].x);
             }
-            glEnd();
+            gfx_end();
         }
     }
 
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glLineWidth(1.0f);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_line_width(1.0f);
     float glow[scene9_fibre_points];
     for (int k = 0; k < scene9_fibre_points; ++k)
         glow[k] = (0.5f * sinf(26.0f * k / 20.0f + 147.0f * p) + 0.5f) * 0.7f * shade[k] * beat *
@@ -192,12 +192,12 @@ static void scene9_draw_fibres(float p, float fade, float beat) {
     for (int i = 0; i < scene9_node_count; ++i) {
         const FibreNode& node = scene9_nodes[i];
         for (int j = 0; j < node.link_count; ++j) {
-            glBegin(GL_LINE_STRIP);
+            gfx_begin(GFX_LINE_STRIP);
             for (int k = 0; k < node.link_lengths[j]; ++k) {
-                glColor4f(1.0f, 1.0f, 1.0f, glow[k]);
-                glVertex3fv(&node.links[j][k].x);
+                gfx_color4f(1.0f, 1.0f, 1.0f, glow[k]);
+                gfx_vertex3fv(&node.links[j][k].x);
             }
-            glEnd();
+            gfx_end();
         }
     }
 }
@@ -214,24 +214,24 @@ static void scene9_draw_carpet(float p, float fade) {
 
     const float darken = ramp(p, 0.2f, 0.22f);
     const float glint = ramp(p, 0.615f, 0.64f);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glLineWidth(4.0f);
-    glBegin(GL_LINES);
+    gfx_disable(GFX_DEPTH_TEST);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_line_width(4.0f);
+    gfx_begin(GFX_LINES);
     for (int n = 0; n < scene9_hair_count; ++n) {
-        glColor4f(0.0f, 0.0f, 0.0f, (0.5f * darken + 0.5f) * (0.5f * fade) * scene9_field_a[n]);
-        glVertex3fv(&scene9_hair[2 * n].x);
-        glVertex3fv(&scene9_hair[2 * n + 1].x);
+        gfx_color4f(0.0f, 0.0f, 0.0f, (0.5f * darken + 0.5f) * (0.5f * fade) * scene9_field_a[n]);
+        gfx_vertex3fv(&scene9_hair[2 * n].x);
+        gfx_vertex3fv(&scene9_hair[2 * n + 1].x);
     }
-    glEnd();
+    gfx_end();
 
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glLineWidth(1.0f);
-    glColor4f(1.0f, 1.0f, 1.0f, glint * 0.25f * fade);
-    glBegin(GL_LINES);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_line_width(1.0f);
+    gfx_color4f(1.0f, 1.0f, 1.0f, glint * 0.25f * fade);
+    gfx_begin(GFX_LINES);
     for (int n = 0; n < 2 * scene9_hair_count; ++n)
-        glVertex3fv(&scene9_hair[n].x);
-    glEnd();
+        gfx_vertex3fv(&scene9_hair[n].x);
+    gfx_end();
 }
 
 // Per-stick wobble, tumble and the three stream centres for this frame.
@@ -268,79 +268,79 @@ static void scene9_update_swarm(float p, float swarm_in) {
 static void scene9_send_stick(const Vector3& centre, const SwarmStick& s) {
     Vector3 a = sum(centre, s.tip_a);
     Vector3 b = sum(centre, s.tip_b);
-    glVertex3fv(&a.x);
-    glVertex3fv(&b.x);
+    gfx_vertex3fv(&a.x);
+    gfx_vertex3fv(&b.x);
 }
 
 // An orange, a purple and a navy copy of every stick, then white cores; every 32nd stick of
 // each stream carries a small diagram once the glint has begun.
 static void scene9_draw_swarm(float fade, float glint) {
     const Vector3 colours[3] = {orange_colour, purple_colour, navy_colour};
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glLineWidth(4.0f);
-    glBegin(GL_LINES);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_line_width(4.0f);
+    gfx_begin(GFX_LINES);
     for (int i = 0; i < scene9_stick_count; ++i) {
         const SwarmStick& s = scene9_swarm[i];
         float a = 0.9f * fade * s.alpha;
         for (int stream = 0; stream < 3; ++stream) {
-            glColor4f(colours[stream].x, colours[stream].y, colours[stream].z, a);
+            gfx_color4f(colours[stream].x, colours[stream].y, colours[stream].z, a);
             scene9_send_stick(scene9_centres[3 * i + stream], s);
         }
     }
-    glEnd();
+    gfx_end();
 
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glLineWidth(1.0f);
-    glBegin(GL_LINES);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+    gfx_line_width(1.0f);
+    gfx_begin(GFX_LINES);
     for (int k = 0; k < scene9_stick_count; ++k) {
         const SwarmStick& s = scene9_swarm[k];
         const Vector3* c = &scene9_centres[3 * k];
         if (k % 32 == 0) {
-            glEnd();
+            gfx_end();
             if (glint > 0.0f) {
                 for (int stream = 0; stream < 3; ++stream) {
-                    glPushMatrix();
-                    glTranslatef(c[stream].x, c[stream].y, c[stream].z);
-                    glScalef(0.04f, 0.04f, 0.04f);
+                    gfx_push_matrix();
+                    gfx_translatef(c[stream].x, c[stream].y, c[stream].z);
+                    gfx_scalef(0.04f, 0.04f, 0.04f);
                     draw_diagram_2(fade * glint * s.alpha, 1.0f);
-                    glPopMatrix();
+                    gfx_pop_matrix();
                 }
             }
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            glDisable(GL_DEPTH_TEST);
-            glBegin(GL_LINES);
+            gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
+            gfx_disable(GFX_DEPTH_TEST);
+            gfx_begin(GFX_LINES);
         }
-        glColor4f(1.0f, 1.0f, 1.0f, 0.6f * fade * s.alpha);
+        gfx_color4f(1.0f, 1.0f, 1.0f, 0.6f * fade * s.alpha);
         for (int stream = 0; stream < 3; ++stream)
             scene9_send_stick(c[stream], s);
     }
-    glEnd();
+    gfx_end();
 }
 
 void scene9_draw(float progress) {
     const float p = progress;
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
     const float fade = pulse_envelope(p, 0.0f, 1.0f, 6.0f);
     const float swarm_in = ramp(p, 0.115f, 0.215f);
     const float glint = ramp(p, 0.615f, 0.64f);
     const float beat = scene9_triggers->update();
 
     // The camera hardly moves until the last few percent, then pulls back and up.
-    glLoadIdentity();
+    gfx_load_identity();
     const float s = (float)pow((double)p, 50.0);
     const Vector3 pull = scaled(Vector3(0.0f, -30.0f, 40.0f), s);
     const Vector3 eye = difference(Vector3(-0.2f * p, 0.0f, -7.0f), pull);
     const Vector3 centre = difference(Vector3(1.5f, 0.0f, 0.0f), pull);
-    gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, -0.3, 1.0, 0.0);
+    gfx_look_at(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, -0.3, 1.0, 0.0);
 
     scene9_draw_fibres(p, fade, beat);
 
     // The carpet and the swarm turn slowly about the world z axis.
-    glRotatef(10.0f * p, 0.0f, 0.0f, 1.0f);
-    glDisable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
+    gfx_rotatef(10.0f * p, 0.0f, 0.0f, 1.0f);
+    gfx_disable(GFX_TEXTURE_2D);
+    gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
+    gfx_enable(GFX_BLEND);
+    gfx_disable(GFX_DEPTH_TEST);
     scene9_draw_carpet(p, fade);
 
     scene9_update_swarm(p, swarm_in);

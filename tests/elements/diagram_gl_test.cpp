@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "elements/diagrams.h"
-#include "render/gl.h"
+#include "support/gl.h"
 #include "support/gl_context.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/pictures.h"
-#include "render/gl.h"
+#include "support/gl.h"
 #include "render/glow.h"
 #include "render/images.h"
 #include "runtime/scene_data.h"

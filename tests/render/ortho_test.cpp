@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "render/gl.h"
+#include "support/gl.h"
 #include "render/ortho.h"
 #include "runtime/demo.h"
 #include "runtime/scene_data.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "render/gl.h"
+#include "support/gl.h"
 #include "runtime/clock.h"
 #include "runtime/demo.h"
 #include "runtime/scene_data.h"

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "render/gl.h"
+#include "support/gl.h"
 #include "runtime/demo.h"
 #include "support/gl_context.h"
 

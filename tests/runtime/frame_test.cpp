@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <cmath>
 
-#include "render/gl.h"
+#include "support/gl.h"
 #include "runtime/clock.h"
 #include "runtime/demo.h"
 #include "runtime/scene_data.h"

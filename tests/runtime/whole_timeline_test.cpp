@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "render/gl.h"
+#include "support/gl.h"
 #include "runtime/demo.h"
 #include "runtime/timeline.h"
 #include "runtime/virtual_clock.h"

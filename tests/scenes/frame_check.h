@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "render/gl.h"
+#include "support/gl.h"
 #include "runtime/scene_data.h"
 #include "support/gl_context.h"
 

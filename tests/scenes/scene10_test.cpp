@@ -8,7 +8,7 @@
 
 #include "elements/diagrams.h"
 #include "math/random.h"
-#include "render/gl.h"
+#include "support/gl.h"
 #include "runtime/scene_data.h"
 #include "scenes/scene10.h"
 #include "scenes/scenes.h"

@@ -6,7 +6,7 @@
 
 #include "elements/diagrams.h"
 #include "math/random.h"
-#include "render/gl.h"
+#include "support/gl.h"
 #include "render/images.h"
 #include "runtime/scene_data.h"
 #include "scenes/scene1.h"

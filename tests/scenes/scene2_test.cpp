@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "math/random.h"
-#include "render/gl.h"
+#include "support/gl.h"
 #include "runtime/scene_data.h"
 #include "scenes/scene2.h"
 #include "scenes/scenes.h"

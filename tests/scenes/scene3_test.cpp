@@ -9,7 +9,7 @@
 #include "frame_check.h"
 #include "math/matrix3.h"
 #include "math/random.h"
-#include "render/gl.h"
+#include "support/gl.h"
 #include "runtime/clock.h"
 #include "runtime/music_player.h"
 #include "runtime/scene_data.h"

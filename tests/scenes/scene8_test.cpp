@@ -8,7 +8,7 @@
 #include "math/grid_mesh.h"
 #include "math/libc_rand.h"
 #include "math/random.h"
-#include "render/gl.h"
+#include "support/gl.h"
 #include "render/images.h"
 #include "runtime/clock.h"
 #include "runtime/demo.h"

@@ -7,7 +7,7 @@
 
 #include "elements/diagrams.h"
 #include "math/random.h"
-#include "render/gl.h"
+#include "support/gl.h"
 #include "runtime/clock.h"
 #include "runtime/music_player.h"
 #include "runtime/scene_data.h"

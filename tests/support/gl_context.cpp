@@ -2,7 +2,8 @@
 
 #include <SDL.h>
 
-#include "render/gl.h"
+#include "render/gfx.h"
+#include "support/gl.h"
 #include "runtime/demo.h"
 #include "runtime/window.h"
 
@@ -40,6 +41,7 @@ bool test_gl_open(int width, int height) {
 void test_gl_close() {
     if (!test_gl_is_open)
         return;
+    gfx_stop();
     SDL_Quit();
     demo_window = nullptr;
     test_gl_is_open = false;

@@ -13,7 +13,7 @@
 #include "platform/environment.h"
 #include "platform/output_file.h"
 #include "progress.h"
-#include "render/gl.h"
+#include "render/gfx.h"
 #include "runtime/command_line.h"
 #include "runtime/demo.h"
 #include "runtime/replay.h"
@@ -31,19 +31,19 @@ static int fail(const std::string& message, int status = exit_failure) {
     return status;
 }
 
-static const char* gl_error_name(GLenum e) {
+static const char* gl_error_name(GfxError e) {
     switch (e) {
-    case GL_INVALID_ENUM:
+    case GFX_INVALID_ENUM:
         return "GL_INVALID_ENUM";
-    case GL_INVALID_VALUE:
+    case GFX_INVALID_VALUE:
         return "GL_INVALID_VALUE";
-    case GL_INVALID_OPERATION:
+    case GFX_INVALID_OPERATION:
         return "GL_INVALID_OPERATION";
-    case GL_STACK_OVERFLOW:
+    case GFX_STACK_OVERFLOW:
         return "GL_STACK_OVERFLOW";
-    case GL_STACK_UNDERFLOW:
+    case GFX_STACK_UNDERFLOW:
         return "GL_STACK_UNDERFLOW";
-    case GL_OUT_OF_MEMORY:
+    case GFX_OUT_OF_MEMORY:
         return "GL_OUT_OF_MEMORY";
     default:
         return "unknown GL error";
@@ -72,9 +72,7 @@ static std::vector<bool> contact_sheet_picks(const CaptureOptions& o) {
 
 static RgbImage read_frame(int width, int height) {
     std::vector<uint8_t> rows((size_t)width * height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    gfx_read_pixels_rgb(0, 0, width, height, rows.data());
     RgbImage image;
     image.width = width;
     image.height = height;
@@ -87,15 +85,15 @@ static RgbImage read_frame(int width, int height) {
 
 struct GlErrorTally {
     int count = 0;
-    GLenum first = GL_NO_ERROR;
+    GfxError first = GFX_NO_ERROR;
     int first_frame_ms = 0;
 };
 
 static void collect_gl_errors(GlErrorTally* tally, int frame_ms) {
     // A broken context can report errors forever; a frame's worth is plenty.
     for (int i = 0; i < 64; ++i) {
-        GLenum e = glGetError();
-        if (e == GL_NO_ERROR)
+        GfxError e = gfx_get_error();
+        if (e == GFX_NO_ERROR)
             return;
         if (tally->count++ == 0) {
             tally->first = e;
@@ -189,8 +187,8 @@ static int capture_main(int argc, char** argv) {
     if (demo_startup(demo) != 0)
         return fail("the demo could not start (see the message above)");
 
-    GLint max_dims[2] = {0, 0};
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, max_dims);
+    const GfxLimits limits = gfx_limits();
+    const int* max_dims = limits.max_viewport;
     if (options.width > max_dims[0] || options.height > max_dims[1]) {
         demo_shutdown();
         return fail("--size " + std::to_string(options.width) + "x" +
