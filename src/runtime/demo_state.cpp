@@ -1,8 +1,5 @@
 #include "runtime/demo_state.h"
 
-#include <algorithm>
-#include <cstddef>
-
 #include "math/random.h"
 #include "scenes/scene3.h"
 #include "scenes/scene4.h"
@@ -41,19 +38,10 @@ void demo_state_save(DemoState* s) {
     for (int i = 0; i < trigger_list_count; ++i)
         if (const SyncTriggerTable* table = demo_trigger_table(i))
             sync_trigger_save(*table, &s->triggers[i]);
-    s->scene3_spin_angle = scene3_spin_angle;
-    s->scene4_camera_index = scene4_camera_index;
-    s->scene6_rung_thin = scene6_rung_thin;
-    s->scene6_spin_angle = scene6_spin_angle;
-    s->scene6_spin_axis = scene6_spin_axis;
-    if (scene8_spark_vertex && scene8_spark_flags) {
-        s->scene8_spark_vertex.assign(scene8_spark_vertex,
-                                      scene8_spark_vertex + scene8_spark_set_size);
-        s->scene8_spark_flags.assign(scene8_spark_flags,
-                                     scene8_spark_flags + scene8_spark_set_size);
-    }
-    s->scene8_spark_count = scene8_spark_count;
-    s->scene8_camera_count = scene8_camera_count;
+    s->scene3 = scene3_state;
+    s->scene4 = scene4_state;
+    s->scene6 = scene6_state;
+    s->scene8 = scene8_state;
 }
 
 void demo_state_restore(const DemoState& s) {
@@ -64,16 +52,8 @@ void demo_state_restore(const DemoState& s) {
     for (int i = 0; i < trigger_list_count; ++i)
         if (SyncTriggerTable* table = demo_trigger_table(i))
             sync_trigger_restore(*table, s.triggers[i]);
-    scene3_spin_angle = s.scene3_spin_angle;
-    scene4_camera_index = s.scene4_camera_index;
-    scene6_rung_thin = s.scene6_rung_thin;
-    scene6_spin_angle = s.scene6_spin_angle;
-    scene6_spin_axis = s.scene6_spin_axis;
-    if (scene8_spark_vertex && scene8_spark_flags &&
-        s.scene8_spark_vertex.size() == (size_t)scene8_spark_set_size) {
-        std::copy(s.scene8_spark_vertex.begin(), s.scene8_spark_vertex.end(), scene8_spark_vertex);
-        std::copy(s.scene8_spark_flags.begin(), s.scene8_spark_flags.end(), scene8_spark_flags);
-    }
-    scene8_spark_count = s.scene8_spark_count;
-    scene8_camera_count = s.scene8_camera_count;
+    scene3_state = s.scene3;
+    scene4_state = s.scene4;
+    scene6_state = s.scene6;
+    scene8_state = s.scene8;
 }

@@ -4,13 +4,16 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "math/libc_rand.h"
 #include "math/vector3.h"
 #include "render/gfx.h"
 #include "runtime/sync_trigger.h"
 #include "runtime/trigger_positions.h"
+#include "scenes/scene3.h"
+#include "scenes/scene4.h"
+#include "scenes/scene6.h"
+#include "scenes/scene8.h"
 
 struct DemoState {
     uint32_t random_seed = 0;
@@ -18,15 +21,10 @@ struct DemoState {
     LibcRand libc_rand{};
     GfxCarriedState gfx; // the GL state a frame leaves to the next
     SyncTriggerState triggers[trigger_list_count];
-    float scene3_spin_angle = 0.0f;
-    int scene4_camera_index = 0;
-    bool scene6_rung_thin = true;
-    float scene6_spin_angle = 0.0f;
-    Vector3 scene6_spin_axis;
-    std::vector<int> scene8_spark_vertex;
-    std::vector<unsigned char> scene8_spark_flags;
-    int scene8_spark_count = 0;
-    int scene8_camera_count = 0;
+    Scene3State scene3;
+    Scene4State scene4;
+    Scene6State scene6;
+    Scene8State scene8;
 };
 
 // Only once the scenes' data is built (demo_build_data).
