@@ -268,8 +268,18 @@ void director_frame() {
     director.history_count = std::min(director.history_count + 1, director_frame_history);
 }
 
+// For the test-only trace: where the director stands after each of its keys.
+static void director_trace_state() {
+    demo_trace("director frame %d playing %d speed %g loop %d display %d", director.frame,
+               director.playing ? 1 : 0, director_speed(), director.loop_scene ? 1 : 0,
+               director.hud_visible ? 1 : 0);
+}
+
 static bool director_key_hook(const SDL_Event& event) {
-    return event.type == SDL_KEYDOWN && director_handle_key(event.key);
+    if (event.type != SDL_KEYDOWN || !director_handle_key(event.key))
+        return false;
+    director_trace_state();
+    return true;
 }
 
 int director_run(const DemoOptions& options) {

@@ -12,15 +12,21 @@ std::string window_renderer_report;
 static bool window_offscreen = false; // the drawable is a pbuffer, not shown anywhere
 WindowFailure window_failure = WindowFailure::none;
 int window_swap_interval = 0;
+std::string window_vsync_report;
 
 // Adaptive vsync waits for the display unless a frame is late, which it then shows at once
 // instead of waiting a whole refresh; drivers without it get plain vsync.
 static void window_set_vsync(WindowVsync vsync) {
+    window_vsync_report = "left to the driver";
     if (vsync == WindowVsync::on) {
-        if (SDL_GL_SetSwapInterval(-1) != 0)
-            SDL_GL_SetSwapInterval(1);
+        if (SDL_GL_SetSwapInterval(-1) == 0)
+            window_vsync_report = "adaptive";
+        else if (SDL_GL_SetSwapInterval(1) == 0)
+            window_vsync_report = "on (no adaptive vsync here)";
+        else
+            window_vsync_report = std::string("refused by the driver: ") + SDL_GetError();
     } else if (vsync == WindowVsync::off) {
-        SDL_GL_SetSwapInterval(0);
+        window_vsync_report = SDL_GL_SetSwapInterval(0) == 0 ? "off" : "off refused by the driver";
     }
     window_swap_interval = SDL_GL_GetSwapInterval();
 }

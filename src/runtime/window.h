@@ -34,6 +34,8 @@ extern WindowFailure window_failure;
 // The swap interval the context runs with after create_window(): -1 adaptive, 1 vsync, 0 none,
 // as SDL reports it.
 extern int window_swap_interval;
+// What became of the vsync asked for, in a few words.
+extern std::string window_vsync_report;
 
 // Which back end was taken, and why, in one line (for --verbose).
 extern std::string window_renderer_report;
