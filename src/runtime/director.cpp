@@ -219,7 +219,8 @@ static void director_advance_time() {
 // through the frames between otherwise.
 static void director_draw_frame(int k) {
     double began = director_wall_ms();
-    bool jump = !(director.shown_valid && (k == replay.next || k == replay.next - 1));
+    // The first frame is no seek: it only begins the run.
+    bool jump = director.shown_valid && k != replay.next && k != replay.next - 1;
     if (director.shown_valid && k == replay.next - 1) {
         demo_state_restore(director_shown_state);
         replay.next = k;

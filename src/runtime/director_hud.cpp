@@ -12,9 +12,9 @@
 #include "runtime/replay.h"
 #include "runtime/trigger_positions.h"
 
-static const HudColour hud_panel = {0.05f, 0.06f, 0.09f, 0.72f};
+static const HudColour hud_panel = {0.04f, 0.05f, 0.08f, 0.94f};
 static const HudColour hud_white = {1.0f, 1.0f, 1.0f, 1.0f};
-static const HudColour hud_grey = {0.70f, 0.74f, 0.80f, 1.0f};
+static const HudColour hud_grey = {0.82f, 0.85f, 0.90f, 1.0f};
 static const HudColour hud_dim = {0.30f, 0.33f, 0.38f, 1.0f};
 static const HudColour hud_orange = {1.0f, 0.60f, 0.20f, 1.0f};
 static const HudColour hud_blue = {0.45f, 0.70f, 1.0f, 1.0f};
@@ -54,7 +54,14 @@ void director_draw_hud() {
 
     // The left panel: where the picture is.
     const float x0 = 16.0f, y0 = 16.0f, panel_w = 470.0f;
-    const float panel_h = hud_pad * 2 + hud_line_h * 20 + 64.0f;
+    int scenes_drawn = 0;
+    for (int i = 0; i < scene_count; ++i)
+        scenes_drawn += window_active(ms, scene_windows[i]) ? 1 : 0;
+    const float graph_h = 56.0f;
+    const float panel_h =
+        hud_pad * 2 +
+        hud_line_h * (1.6f + 3.0f + 1.3f + scenes_drawn + 0.3f + 1.3f + trigger_list_count + 0.3f) +
+        4.0f + graph_h + 24.0f;
     hud_rect(x0, y0, x0 + panel_w, y0 + panel_h, hud_panel);
     float x = x0 + hud_pad, y = y0 + hud_pad;
 
@@ -125,7 +132,7 @@ void director_draw_hud() {
     y += hud_line_h * 0.3f;
 
     // The last few seconds' frame times: bars up from the baseline, lines at 1/60 and 1/30 s.
-    const float graph_w = panel_w - 2 * hud_pad, graph_h = 56.0f, top = y + 4.0f;
+    const float graph_w = panel_w - 2 * hud_pad, top = y + 4.0f;
     const float full_ms = 50.0f;
     hud_rect(x, top, x + graph_w, top + graph_h, hud_dim);
     int n = director.history_count;
@@ -143,7 +150,7 @@ void director_draw_hud() {
         n ? director.frame_ms_history[(director.history_head + director_frame_history - 1) %
                                       director_frame_history]
           : 0.0f;
-    snprintf(line, sizeof line, "frame %.1f ms   seek %.0f ms (slowest %.0f)", last,
+    snprintf(line, sizeof line, "frame %.0f ms  seek %.0f ms, max %.0f", last,
              director.last_seek_ms, director.slowest_seek_ms);
     hud_text(x, top + graph_h + 6.0f, line, hud_scale, hud_grey);
 

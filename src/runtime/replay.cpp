@@ -85,9 +85,11 @@ void replay_reach(int k) {
         --c;
     int from = c * replay_checkpoint_frames;
     int best = replay.next <= k ? replay.next : -1;
+    bool from_recorder = false;
     if (replay.recorder_next <= k && replay.recorder_next > best && replay.recorder_next > from) {
         demo_state_restore(replay.recorder_state);
         replay.next = replay.recorder_next;
+        from_recorder = true;
     } else if (from > best) {
         demo_state_restore(replay.checkpoints[c]);
         replay.next = from;
@@ -96,6 +98,11 @@ void replay_reach(int k) {
     while (replay.next < k && !demo_signal_received) {
         replay_quiet_frame(replay.next);
         replay_drawn(replay.next);
+    }
+    // A jump past the recorder recorded what it passed: the recorder goes on from there.
+    if (from_recorder && replay.next > replay.recorder_next) {
+        demo_state_save(&replay.recorder_state);
+        replay.recorder_next = replay.next;
     }
 }
 
