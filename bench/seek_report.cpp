@@ -4,7 +4,10 @@
 // 60 fps run draws at that time (what `oske-capture --from 0 --to T --fps 60` ends on). For
 // each time it also prints how much of the frame differs when drawn alone, after nothing.
 //
-//   build/bench/seek_report [--size WxH] [--music FILE]     (default 320x180, the build's song)
+//   build/bench/seek_report [--size WxH] [--music FILE] [--no-compare]
+//
+// Default 320x180 and the build's song; --no-compare times the seeks only (the uninterrupted
+// run drawn for comparison takes a quarter of an hour on a small machine).
 //
 // Headless (SDL's offscreen driver, no sound device), renderer pinned like the capture's.
 #include <SDL.h>
@@ -52,11 +55,14 @@ double share_differing(const std::vector<unsigned char>& a, const std::vector<un
 int main(int argc, char** argv) {
     int width = 320, height = 180;
     std::string music = OSKE_BENCH_MUSIC;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!strcmp(argv[i], "--size"))
-            sscanf(argv[i + 1], "%dx%d", &width, &height);
-        else if (!strcmp(argv[i], "--music"))
-            music = argv[i + 1];
+    bool compare = true;
+    for (int i = 1; i < argc; ++i) {
+        if (!strcmp(argv[i], "--no-compare"))
+            compare = false;
+        else if (!strcmp(argv[i], "--size") && i + 1 < argc)
+            sscanf(argv[++i], "%dx%d", &width, &height);
+        else if (!strcmp(argv[i], "--music") && i + 1 < argc)
+            music = argv[++i];
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("GALLIUM_OVERRIDE_CPU_CAPS", "sse4.1", 0);
@@ -90,6 +96,19 @@ int main(int argc, char** argv) {
         sought[j] = read_frame();
     }
 
+    if (!compare) {
+        double slowest = 0;
+        printf("\n%9s  %9s\n", "time (ms)", "seek (ms)");
+        for (int j = 0; j < 20; ++j) {
+            slowest = std::max(slowest, seek_ms[j]);
+            printf("%9d  %9.1f\n", seek_times[j], seek_ms[j]);
+        }
+        printf("\nslowest seek: %.1f ms at %dx%d\n", slowest, width, height);
+        director_end();
+        demo_shutdown();
+        return 0;
+    }
+
     // Each time drawn alone: the state right after start-up, then straight to the frame.
     std::vector<std::vector<unsigned char>> alone(20);
     for (int j = 0; j < 20; ++j) {
@@ -110,6 +129,8 @@ int main(int argc, char** argv) {
     for (int k = 0; next_time < 20; ++k) {
         virtual_clock_set_frame(replay_frame_ms(k));
         demo_render_frame();
+        // Finished as a display's swap would: unpaced, the renderer queues frames without end.
+        gfx_finish();
         if (replay_frame_ms(k) == seek_times[next_time])
             straight[next_time++] = read_frame();
     }
