@@ -157,7 +157,6 @@ int demo_startup(const DemoOptions& options) {
     }
     // Fullscreen from the start: the picture takes the size the window was given.
     SDL_GetWindowSize(demo_window, &screen_width, &screen_height);
-    demo_trace("swap interval %d (vsync %s)", window_swap_interval, window_vsync_report.c_str());
     if (!music_player.open(options.music_path, options.audio)) {
         music_player.close();
         gfx_stop();
@@ -176,6 +175,7 @@ int demo_startup(const DemoOptions& options) {
     }
     demo_window_id = SDL_GetWindowID(demo_window);
     demo_state_save(&demo_initial_state);
+    demo_trace("swap interval %d (vsync %s)", window_swap_interval, window_vsync_report.c_str());
     return 0;
 }
 
