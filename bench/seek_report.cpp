@@ -87,21 +87,23 @@ int main(int argc, char** argv) {
     printf("first pass: %d frames replayed without pixels in %.0f ms (%.3f ms a frame)\n",
            replay_last_frame(), first_pass, first_pass / replay_last_frame());
 
+    director_frame(); // the first frame begins the run; the seeks follow
     std::vector<std::vector<unsigned char>> sought(20);
-    std::vector<double> seek_ms(20);
+    std::vector<double> seek_ms(20), replay_part(20);
     for (int j : seek_order) {
         director_seek_frame(replay_frame_at(seek_times[j]));
         director_frame();
         seek_ms[j] = director.last_seek_ms;
+        replay_part[j] = director.last_replay_ms;
         sought[j] = read_frame();
     }
 
     if (!compare) {
         double slowest = 0;
-        printf("\n%9s  %9s\n", "time (ms)", "seek (ms)");
+        printf("\n%9s  %9s  %11s\n", "time (ms)", "seek (ms)", "replay (ms)");
         for (int j = 0; j < 20; ++j) {
             slowest = std::max(slowest, seek_ms[j]);
-            printf("%9d  %9.1f\n", seek_times[j], seek_ms[j]);
+            printf("%9d  %9.1f  %11.1f\n", seek_times[j], seek_ms[j], replay_part[j]);
         }
         printf("\nslowest seek: %.1f ms at %dx%d\n", slowest, width, height);
         director_end();

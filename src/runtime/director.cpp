@@ -227,6 +227,7 @@ static void director_draw_frame(int k) {
     } else {
         replay_reach(k);
     }
+    double replayed = director_wall_ms();
     demo_state_save(&director_shown_state);
     director.shown_valid = true;
     virtual_clock_set_frame(replay_frame_ms(k));
@@ -235,6 +236,7 @@ static void director_draw_frame(int k) {
     if (jump) {
         gfx_finish();
         director.last_seek_ms = director_wall_ms() - began;
+        director.last_replay_ms = replayed - began;
         director.slowest_seek_ms = std::max(director.slowest_seek_ms, director.last_seek_ms);
         ++director.seeks;
     }

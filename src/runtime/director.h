@@ -30,6 +30,7 @@ struct Director {
     double wall_last_ms = 0;
     double last_seek_ms = 0; // what the last jump took: replay and the frame drawn
     double slowest_seek_ms = 0;
+    double last_replay_ms = 0; // of which the frames replayed without pixels
     int seeks = 0;
     float frame_ms_history[director_frame_history] = {};
     int history_head = 0;
