@@ -98,6 +98,20 @@ int main(int argc, char** argv) {
         sought[j] = read_frame();
     }
 
+    // The longest replay a seek can need: to the last frame before each checkpoint.
+    double slowest_far = 0, slowest_far_replay = 0;
+    for (int j : seek_order) {
+        int k =
+            replay_frame_at(seek_times[j]) / replay_checkpoint_frames * replay_checkpoint_frames;
+        director_seek_frame(std::min(k + replay_checkpoint_frames - 1, replay_last_frame()));
+        director_frame();
+        slowest_far = std::max(slowest_far, director.last_seek_ms);
+        slowest_far_replay = std::max(slowest_far_replay, director.last_replay_ms);
+    }
+    printf("seeks to the frame before a checkpoint (59 frames replayed): slowest %.1f ms, of "
+           "which %.1f ms replay\n",
+           slowest_far, slowest_far_replay);
+
     if (!compare) {
         double slowest = 0;
         printf("\n%9s  %9s  %11s\n", "time (ms)", "seek (ms)", "replay (ms)");
