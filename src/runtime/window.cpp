@@ -18,6 +18,12 @@ std::string window_vsync_report;
 // instead of waiting a whole refresh; drivers without it get plain vsync.
 static void window_set_vsync(WindowVsync vsync) {
     window_vsync_report = "left to the driver";
+    if (window_offscreen && vsync != WindowVsync::driver_default) {
+        // A pbuffer is shown nowhere: no display to wait for.
+        window_vsync_report = "not asked for: offscreen";
+        window_swap_interval = SDL_GL_GetSwapInterval();
+        return;
+    }
     if (vsync == WindowVsync::on) {
         if (SDL_GL_SetSwapInterval(-1) == 0)
             window_vsync_report = "adaptive";

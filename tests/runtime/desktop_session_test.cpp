@@ -184,14 +184,12 @@ class DesktopSession : public ::testing::Test {
         return screenshot(window, &image) ? xwd_distinct_colours(image) : 0;
     }
 
-    // Focuses the window and types a key. Focus is asked for again until the X server reports
-    // it: `windowfocus --sync` waits without end for a focus that a window manager still busy
-    // with the new window may drop.
+    // Focuses the window and types a key. Each focus wait is bounded and asked again:
+    // `windowfocus --sync` waits without end when the focus it gave is taken away before it
+    // looks (a window manager still framing the new window moves it).
     void press(const std::string& window, const char* key) {
         bool focused = poll_until(30.0, [&] {
-            x({"xdotool", "windowfocus", window}, 10.0);
-            std::string now = x({"xdotool", "getwindowfocus"}, 10.0).out;
-            return now.substr(0, now.find('\n')) == window;
+            return x({"xdotool", "windowfocus", "--sync", window}, 5.0).status == 0;
         });
         ASSERT_TRUE(focused) << "the window never got the focus";
         ASSERT_EQ(x({"xdotool", "key", key}).status, 0);
