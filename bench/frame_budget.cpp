@@ -3,7 +3,7 @@
 // its GL work alone (the same frames replayed from an apitrace trace).
 //
 //   build/bench/frame_budget [--fps N] [--floor-fps N] [--size WxH] [--music FILE] [--no-floor]
-//                            [--no-whole-run]
+//                            [--no-whole-run] [--renderer auto|fixed|shader] [--visible]
 //
 // Headless (SDL's offscreen driver, dummy audio unless set). Every measurement runs in a fresh
 // child process of this program that goes through the demo's whole start-up, as the demo does;
@@ -61,6 +61,8 @@ struct BenchOptions {
     std::string music;
     bool floor = true;
     bool whole_run = true; // the demo itself over its whole timeline
+    std::string renderer = "auto";
+    bool visible = false; // a shown window (for SDL_VIDEODRIVER=x11 under a real X server)
     // Child side.
     bool child = false;
     std::string report;
@@ -99,7 +101,8 @@ static int bench_child(const BenchOptions& o) {
     demo.audio = true; // as the demo runs: the whole song decoded and queued before frame 0
     demo.window.width = o.width;
     demo.window.height = o.height;
-    demo.window.hidden = true;
+    demo.window.hidden = !o.visible;
+    parse_renderer_choice(o.renderer.c_str(), &demo.window.renderer);
     if (demo_startup(demo) != 0)
         return 1;
     std::vector<int> times = bench_frame_times(o.fps, o.from_ms, o.to_ms);
@@ -212,11 +215,11 @@ static ChildReport bench_run_child(const BenchOptions& o, int fps,
     static int serial = 0;
     std::string base = bench_dir + "/run" + std::to_string(++serial);
     std::vector<std::string> args = prefix;
-    args.insert(args.end(),
-                {bench_self(), "--child", "--fps", std::to_string(fps), "--size",
-                 std::to_string(o.width) + "x" + std::to_string(o.height), "--music", o.music,
-                 "--report", base + ".report", "--from", std::to_string(from_ms), "--to",
-                 std::to_string(to_ms), "--spawned-at"});
+    args.insert(args.end(), {bench_self(), "--child", "--fps", std::to_string(fps), "--size",
+                             std::to_string(o.width) + "x" + std::to_string(o.height), "--music",
+                             o.music, "--report", base + ".report", "--from",
+                             std::to_string(from_ms), "--to", std::to_string(to_ms), "--renderer",
+                             o.renderer, o.visible ? "--visible" : "", "--spawned-at"});
     args.push_back(std::to_string(bench_now_ns()));
     ChildReport r;
     int status = bench_spawn_wait(args, base + ".out", base + ".err", usage);
@@ -318,8 +321,8 @@ static WholeRun bench_whole_run(const BenchOptions& o) {
     setenv("OSKE_TEST_TRACE", trace.c_str(), 1);
     setenv("OSKE_TEST_MUSIC_PATH", o.music.c_str(), 1);
     long long started = bench_now_ns();
-    pid_t pid =
-        bench_spawn({bench_demo_binary()}, bench_dir + "/oske.out", bench_dir + "/oske.err");
+    pid_t pid = bench_spawn({bench_demo_binary(), "--renderer", o.renderer},
+                            bench_dir + "/oske.out", bench_dir + "/oske.err");
     unsetenv("OSKE_TEST_TRACE");
     unsetenv("OSKE_TEST_MUSIC_PATH");
     if (pid < 0)
@@ -373,6 +376,14 @@ static bool bench_parse(int argc, char** argv, BenchOptions* o) {
             o->floor = false;
         } else if (a == "--no-whole-run") {
             o->whole_run = false;
+        } else if (a == "--visible") {
+            o->visible = true;
+        } else if (a.empty()) {
+        } else if (v && a == "--renderer") {
+            o->renderer = argv[++i];
+            RendererChoice unused;
+            if (!parse_renderer_choice(o->renderer.c_str(), &unused))
+                return false;
         } else if (a == "--child") {
             o->child = true;
         } else if (v && a == "--fps") {
@@ -405,7 +416,8 @@ int main(int argc, char** argv) {
     BenchOptions o;
     if (!bench_parse(argc, argv, &o)) {
         fprintf(stderr, "usage: frame_budget [--fps N] [--floor-fps N] [--size WxH] "
-                        "[--music FILE] [--no-floor] [--no-whole-run]\n");
+                        "[--music FILE] [--no-floor] [--no-whole-run] "
+                        "[--renderer auto|fixed|shader] [--visible]\n");
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -421,8 +433,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     bench_dir = dir;
-    printf("frame_budget: %dx%d, %d frames per second of demo time, soundtrack %s\n", o.width,
-           o.height, o.fps, o.music.c_str());
+    printf("frame_budget: %dx%d, %d frames per second of demo time, soundtrack %s, renderer %s, "
+           "video driver %s\n",
+           o.width, o.height, o.fps, o.music.c_str(), o.renderer.c_str(),
+           getenv("SDL_VIDEODRIVER"));
     fflush(stdout);
 
     // Start-up: three fresh processes, from spawn to the first presented frame.

@@ -39,6 +39,11 @@ add_test(NAME windows.wine_capture_frames
   COMMAND bash ${tests}/capture_frames.sh ${OSKE_HOST_CAPTURE} ${OSKE_HOST_DIR}/music.xm
           ${OSKE_HOST_FRAME_DIFF}
           ${OSKE_WINE_FRAME_MAX_PIXELS} ${OSKE_WINE_FRAME_MAX_CHANNEL})
+add_test(NAME windows.wine_capture_frames_shader
+  COMMAND bash ${tests}/capture_frames.sh ${OSKE_HOST_CAPTURE} ${OSKE_HOST_DIR}/music.xm
+          ${OSKE_HOST_FRAME_DIFF}
+          ${OSKE_WINE_FRAME_MAX_PIXELS} ${OSKE_WINE_FRAME_MAX_CHANNEL}
+          shader 30000,69000,132000,190000)
 add_test(NAME windows.wine_capture_wav
   COMMAND bash ${tests}/capture_wav.sh ${OSKE_HOST_CAPTURE} ${OSKE_HOST_DIR}/music.xm)
 
@@ -48,7 +53,7 @@ add_test(NAME windows.wine_video_pipe
 set(OSKE_WINE_TESTS windows.wine_video_pipe windows.release_folder windows.wine_start_draw_quit
   windows.wine_command_line windows.wine_timeline_end
   windows.wine_missing_music windows.wine_crash_fails windows.wine_capture_frames
-  windows.wine_capture_wav)
+  windows.wine_capture_frames_shader windows.wine_capture_wav)
 set_tests_properties(${OSKE_WINE_TESTS} PROPERTIES
   FIXTURES_REQUIRED oske_release
   ENVIRONMENT "OSKE_ZIP_DIR=${folder}"

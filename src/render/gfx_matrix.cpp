@@ -27,34 +27,62 @@ GfxMatrix gfx_matrix_translation(float x, float y, float z) {
     return r;
 }
 
-GfxMatrix gfx_matrix_scaling(float x, float y, float z) {
-    GfxMatrix r = gfx_matrix_identity();
-    r.m[0] = x;
-    r.m[5] = y;
-    r.m[10] = z;
+GfxMatrix gfx_matrix_scaled(const GfxMatrix& m, float x, float y, float z) {
+    // In place, as Mesa scales: a zero times a negative factor stays a negative zero.
+    GfxMatrix r = m;
+    for (int row = 0; row < 4; ++row) {
+        r.m[row] *= x;
+        r.m[4 + row] *= y;
+        r.m[8 + row] *= z;
+    }
     return r;
 }
 
 GfxMatrix gfx_matrix_rotation(float degrees, float x, float y, float z) {
     GfxMatrix r = gfx_matrix_identity();
-    const float radians = degrees * (float)(M_PI / 180.0);
-    const float s = sinf(radians), c = cosf(radians);
+    // The angle goes to radians in double, as Mesa converts it, before the float sine.
+    const float s = sinf((float)(degrees * M_PI / 180.0));
+    const float c = cosf((float)(degrees * M_PI / 180.0));
+    float* m = r.m; // m[column * 4 + row]
+    // About one axis, Mesa writes the sine and cosine straight in.
+    if (x == 0.0f && y == 0.0f && z != 0.0f) {
+        m[0] = c;
+        m[5] = c;
+        m[4] = z < 0.0f ? s : -s;
+        m[1] = z < 0.0f ? -s : s;
+        return r;
+    }
+    if (x == 0.0f && z == 0.0f && y != 0.0f) {
+        m[0] = c;
+        m[10] = c;
+        m[8] = y < 0.0f ? -s : s;
+        m[2] = y < 0.0f ? s : -s;
+        return r;
+    }
+    if (y == 0.0f && z == 0.0f && x != 0.0f) {
+        m[5] = c;
+        m[10] = c;
+        m[9] = x < 0.0f ? s : -s;
+        m[6] = x < 0.0f ? -s : s;
+        return r;
+    }
     const float length = sqrtf(x * x + y * y + z * z);
     if (length <= 1.0e-4f)
-        return r; // no axis: the manual leaves it undefined, Mesa leaves the matrix as it was
+        return r; // no axis: the matrix stays as it was
     x /= length;
     y /= length;
     z /= length;
-    const float one_c = 1.0f - c;
-    r.m[0] = x * x * one_c + c;
-    r.m[1] = y * x * one_c + z * s;
-    r.m[2] = x * z * one_c - y * s;
-    r.m[4] = x * y * one_c - z * s;
-    r.m[5] = y * y * one_c + c;
-    r.m[6] = y * z * one_c + x * s;
-    r.m[8] = x * z * one_c + y * s;
-    r.m[9] = y * z * one_c - x * s;
-    r.m[10] = z * z * one_c + c;
+    const float xx = x * x, yy = y * y, zz = z * z, xy = x * y, yz = y * z, zx = z * x;
+    const float xs = x * s, ys = y * s, zs = z * s, one_c = 1.0f - c;
+    m[0] = (one_c * xx) + c;
+    m[4] = (one_c * xy) - zs;
+    m[8] = (one_c * zx) + ys;
+    m[1] = (one_c * xy) + zs;
+    m[5] = (one_c * yy) + c;
+    m[9] = (one_c * yz) - xs;
+    m[2] = (one_c * zx) - ys;
+    m[6] = (one_c * yz) + xs;
+    m[10] = (one_c * zz) + c;
     return r;
 }
 
@@ -111,8 +139,7 @@ GfxMatrix gfx_matrix_look_at(double eye_x, double eye_y, double eye_z, double ce
     r.m[2] = -forward[0];
     r.m[6] = -forward[1];
     r.m[10] = -forward[2];
-    return gfx_matrix_multiply(r,
-                               gfx_matrix_translation((float)-eye_x, (float)-eye_y, (float)-eye_z));
+    return r;
 }
 
 GfxMatrix gfx_matrix_ortho(double left, double right, double bottom, double top, double z_near,

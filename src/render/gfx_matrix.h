@@ -11,9 +11,11 @@ GfxMatrix gfx_matrix_identity();
 GfxMatrix gfx_matrix_multiply(const GfxMatrix& a, const GfxMatrix& b);
 GfxMatrix gfx_matrix_translation(float x, float y, float z);
 GfxMatrix gfx_matrix_rotation(float degrees, float x, float y, float z);
-GfxMatrix gfx_matrix_scaling(float x, float y, float z);
+// m * scaling(x, y, z).
+GfxMatrix gfx_matrix_scaled(const GfxMatrix& m, float x, float y, float z);
 GfxMatrix gfx_matrix_perspective(double fovy, double aspect, double z_near, double z_far);
-// gluLookAt's matrix, its eye translation included.
+// gluLookAt's turn towards the centre; like GLU, follow it with a translation by the negated
+// eye, rounded to float, as a second product.
 GfxMatrix gfx_matrix_look_at(double eye_x, double eye_y, double eye_z, double centre_x,
                              double centre_y, double centre_z, double up_x, double up_y,
                              double up_z);

@@ -7,7 +7,7 @@
 //  - a smooth point becomes the square around it whose fragments outside the unit disc are
 //    dropped and whose alpha inside follows Mesa's point coverage term.
 // So the two back ends agree on llvmpipe, and the shader one draws the same on any driver.
-// Triangles are batched and sent in as few draw calls as the state changes allow.
+// A frame's triangles go to the driver in one buffer, drawn with a call per change of state.
 #include <SDL.h>
 
 #include <cmath>
@@ -19,7 +19,6 @@
 #include "render/gfx_mipmaps.h"
 
 // --- the OpenGL subset, loaded at start-up (Windows and ES export too little to link) -------
-typedef unsigned GLenum_;
 #define SHADER_GL_FUNCTIONS(X)                                                                     \
     X(void, Enable, (unsigned))                                                                    \
     X(void, Disable, (unsigned))                                                                   \
@@ -27,7 +26,6 @@ typedef unsigned GLenum_;
     X(void, DepthMask, (unsigned char))                                                            \
     X(void, DepthFunc, (unsigned))                                                                 \
     X(void, ClearColor, (float, float, float, float))                                              \
-    X(void, ClearDepthf, (float))                                                                  \
     X(void, Clear, (unsigned))                                                                     \
     X(void, Viewport, (int, int, int, int))                                                        \
     X(void, Finish, ())                                                                            \
@@ -115,10 +113,38 @@ struct ShaderVertex {
     // Coverage terms. Lines and triangles: (across, half width, along, half length), coverage
     // min(1, y - |x|) * min(1, w - |z|); triangles give 1. Points: (s, t, k, -1).
     float aa[4];
+    // Lines come in window coordinates under one w, so the driver interpolates them linearly.
+    // Mesa interpolates their colour and coverage with the perspective of their endpoints:
+    // those travel divided by their endpoint's clip w, with 1 / w beside them (1 otherwise).
+    float inverse_w;
 };
 
 struct ShaderInput { // one vertex as the picture gives it
     float position[3];
+    float colour[4];
+    float texcoord[2];
+};
+
+// The state one draw call is made under.
+struct ShaderDrawState {
+    bool blend = false, depth_test = false, depth_write = true;
+    GfxBlendFactor source = GFX_ONE, destination = GFX_ONE;
+    unsigned texture = 0; // 0: untextured
+
+    bool operator==(const ShaderDrawState& o) const {
+        return blend == o.blend && depth_test == o.depth_test && depth_write == o.depth_write &&
+               texture == o.texture &&
+               (!blend || (source == o.source && destination == o.destination));
+    }
+};
+
+struct ShaderDraw {
+    ShaderDrawState state;
+    int first = 0, count = 0;
+};
+
+struct ShaderClipVertex {
+    float clip[4];
     float colour[4];
     float texcoord[2];
 };
@@ -144,23 +170,23 @@ struct ShaderState {
     GfxError error = GFX_NO_ERROR;
 
     GfxPrimitive primitive = GFX_POINTS;
-    std::vector<ShaderInput> inputs; // between begin and end
+    std::vector<ShaderInput> inputs;           // between begin and end
+    std::vector<ShaderClipVertex> transformed; // the primitive being drawn, in clip space
 
     bool vertex_array_on = false, colour_array_on = false;
     const unsigned char* vertex_pointer = nullptr;
     const unsigned char* colour_pointer = nullptr;
     int vertex_stride = 12, colour_stride = 16;
 
-    // The batch: triangles waiting under the state they were made in.
-    std::vector<ShaderVertex> batch;
-    bool batch_blend = false, batch_depth_test = false, batch_depth_write = true;
-    GfxBlendFactor batch_source = GFX_ONE, batch_destination = GFX_ONE;
-    unsigned batch_texture = 0; // 0: untextured
+    // What is waiting to be drawn: the triangles since the last submission, in one buffer, and
+    // the draws over it, each a run of triangles made under one state.
+    std::vector<ShaderVertex> vertices;
+    std::vector<ShaderDraw> draws;
+    ShaderDrawState current_draw; // the state of draws.back(), while it takes triangles
+    bool drawing = false;         // draws.back() still takes triangles
     // The state the context holds now, so that only changes are sent.
     bool sent_valid = false;
-    bool sent_blend = false, sent_depth_test = false, sent_depth_write = true;
-    GfxBlendFactor sent_source = GFX_ONE, sent_destination = GFX_ONE;
-    unsigned sent_texture = ~0u;
+    ShaderDrawState sent;
 };
 
 static ShaderState shader;
@@ -177,13 +203,16 @@ in vec4 a_position;
 in vec4 a_colour;
 in vec2 a_texcoord;
 in vec4 a_aa;
+in float a_inverse_w;
 out vec4 v_colour;
 out vec2 v_texcoord;
 out vec4 v_aa;
+out float v_inverse_w;
 void main() {
     v_colour = a_colour;
     v_texcoord = a_texcoord;
     v_aa = a_aa;
+    v_inverse_w = a_inverse_w;
     gl_Position = a_position;
 }
 )";
@@ -194,19 +223,22 @@ uniform int u_textured;
 in vec4 v_colour;
 in vec2 v_texcoord;
 in vec4 v_aa;
+in float v_inverse_w;
 out vec4 o_colour;
 void main() {
-    vec4 colour = v_colour;
+    float w = 1.0 / v_inverse_w;
+    vec4 colour = v_colour * w;
+    vec4 aa = v_aa * w;
     if (u_textured != 0)
-        colour *= texture(u_picture, v_texcoord);
+        colour *= texture(u_picture, v_texcoord * w);
     float coverage;
-    if (v_aa.w < 0.0) {
-        float d = v_aa.x * v_aa.x + v_aa.y * v_aa.y;
+    if (aa.w < 0.0) {
+        float d = aa.x * aa.x + aa.y * aa.y;
         if (d > 1.0)
             discard;
-        coverage = v_aa.z >= d ? (1.0 - d) / (1.0 - v_aa.z) : 1.0;
+        coverage = aa.z >= d ? (1.0 - d) / (1.0 - aa.z) : 1.0;
     } else {
-        coverage = clamp(v_aa.y - abs(v_aa.x), 0.0, 1.0) * clamp(v_aa.w - abs(v_aa.z), 0.0, 1.0);
+        coverage = clamp(aa.y - abs(aa.x), 0.0, 1.0) * clamp(aa.w - abs(aa.z), 0.0, 1.0);
     }
     o_colour = vec4(colour.rgb, colour.a * coverage);
 }
@@ -268,6 +300,7 @@ static bool shader_start() {
     gl_BindAttribLocation(shader.program, 1, "a_colour");
     gl_BindAttribLocation(shader.program, 2, "a_texcoord");
     gl_BindAttribLocation(shader.program, 3, "a_aa");
+    gl_BindAttribLocation(shader.program, 4, "a_inverse_w");
     gl_LinkProgram(shader.program);
     gl_DeleteShader(vs);
     gl_DeleteShader(fs);
@@ -295,6 +328,8 @@ static bool shader_start() {
     gl_VertexAttribPointer(2, 2, SGL_FLOAT, 0, stride, (void*)offsetof(ShaderVertex, texcoord));
     gl_EnableVertexAttribArray(3);
     gl_VertexAttribPointer(3, 4, SGL_FLOAT, 0, stride, (void*)offsetof(ShaderVertex, aa));
+    gl_EnableVertexAttribArray(4);
+    gl_VertexAttribPointer(4, 1, SGL_FLOAT, 0, stride, (void*)offsetof(ShaderVertex, inverse_w));
     gl_DepthFunc(SGL_LESS);
     gl_ActiveTexture(SGL_TEXTURE0);
     while (gl_GetError() != 0) {
@@ -311,95 +346,101 @@ static void shader_stop() {
     shader = ShaderState();
 }
 
-// --- batches --------------------------------------------------------------------------------
+// --- draws ---------------------------------------------------------------------------------
 static unsigned shader_factor(GfxBlendFactor f) {
     return f == GFX_SRC_ALPHA             ? SGL_SRC_ALPHA
            : f == GFX_ONE_MINUS_SRC_ALPHA ? SGL_ONE_MINUS_SRC_ALPHA
                                           : SGL_ONE;
 }
 
-static void shader_send_state() {
+static void shader_send_state(const ShaderDrawState& want) {
     ShaderState& s = shader;
-    if (!s.sent_valid || s.sent_blend != s.batch_blend) {
-        if (s.batch_blend)
+    const bool all = !s.sent_valid;
+    if (all || s.sent.blend != want.blend) {
+        if (want.blend)
             gl_Enable(SGL_BLEND);
         else
             gl_Disable(SGL_BLEND);
     }
-    if (!s.sent_valid || s.sent_source != s.batch_source ||
-        s.sent_destination != s.batch_destination)
-        gl_BlendFunc(shader_factor(s.batch_source), shader_factor(s.batch_destination));
-    if (!s.sent_valid || s.sent_depth_test != s.batch_depth_test) {
-        if (s.batch_depth_test)
+    if (all || s.sent.source != want.source || s.sent.destination != want.destination)
+        gl_BlendFunc(shader_factor(want.source), shader_factor(want.destination));
+    if (all || s.sent.depth_test != want.depth_test) {
+        if (want.depth_test)
             gl_Enable(SGL_DEPTH_TEST);
         else
             gl_Disable(SGL_DEPTH_TEST);
     }
-    if (!s.sent_valid || s.sent_depth_write != s.batch_depth_write)
-        gl_DepthMask(s.batch_depth_write ? 1 : 0);
-    if (!s.sent_valid || s.sent_texture != s.batch_texture) {
-        gl_Uniform1i(s.textured_location, s.batch_texture != 0);
-        gl_BindTexture(SGL_TEXTURE_2D, s.batch_texture);
+    if (all || s.sent.depth_write != want.depth_write)
+        gl_DepthMask(want.depth_write ? 1 : 0);
+    if (all || s.sent.texture != want.texture) {
+        gl_Uniform1i(s.textured_location, want.texture != 0);
+        gl_BindTexture(SGL_TEXTURE_2D, want.texture);
     }
+    s.sent = want;
     s.sent_valid = true;
-    s.sent_blend = s.batch_blend;
-    s.sent_source = s.batch_source;
-    s.sent_destination = s.batch_destination;
-    s.sent_depth_test = s.batch_depth_test;
-    s.sent_depth_write = s.batch_depth_write;
-    s.sent_texture = s.batch_texture;
 }
 
-static void shader_flush_batch() {
+// Draws everything waiting: one upload, then one draw call per change of state.
+static void shader_submit() {
     ShaderState& s = shader;
-    if (s.batch.empty())
+    s.drawing = false;
+    if (s.draws.empty())
         return;
-    shader_send_state();
-    gl_BufferData(SGL_ARRAY_BUFFER, (ptrdiff_t)(s.batch.size() * sizeof(ShaderVertex)),
-                  s.batch.data(), SGL_STREAM_DRAW);
-    gl_DrawArrays(SGL_TRIANGLES, 0, (int)s.batch.size());
-    s.batch.clear();
+    gl_BufferData(SGL_ARRAY_BUFFER, (ptrdiff_t)(s.vertices.size() * sizeof(ShaderVertex)),
+                  s.vertices.data(), SGL_STREAM_DRAW);
+    for (const ShaderDraw& draw : s.draws) {
+        shader_send_state(draw.state);
+        gl_DrawArrays(SGL_TRIANGLES, draw.first, draw.count);
+    }
+    s.vertices.clear();
+    s.draws.clear();
 }
 
-// Triangles from now on are drawn under the current state: a change ends the batch.
-static void shader_batch_for_drawing() {
+// Triangles from now on are drawn under the current state; a change of it starts a new draw.
+static void shader_prepare_draw() {
     ShaderState& s = shader;
-    unsigned texture = s.enabled[GFX_TEXTURE_2D] ? s.texture : 0;
-    bool same = s.batch_blend == s.enabled[GFX_BLEND] &&
-                s.batch_depth_test == s.enabled[GFX_DEPTH_TEST] &&
-                s.batch_depth_write == s.depth_write && s.batch_texture == texture &&
-                (!s.batch_blend ||
-                 (s.batch_source == s.blend_source && s.batch_destination == s.blend_destination));
-    if (same)
+    ShaderDrawState want;
+    want.blend = s.enabled[GFX_BLEND];
+    want.depth_test = s.enabled[GFX_DEPTH_TEST];
+    want.depth_write = s.depth_write;
+    want.source = s.blend_source;
+    want.destination = s.blend_destination;
+    want.texture = s.enabled[GFX_TEXTURE_2D] ? s.texture : 0;
+    if (s.drawing && s.current_draw == want)
         return;
-    shader_flush_batch();
-    s.batch_blend = s.enabled[GFX_BLEND];
-    s.batch_depth_test = s.enabled[GFX_DEPTH_TEST];
-    s.batch_depth_write = s.depth_write;
-    s.batch_source = s.blend_source;
-    s.batch_destination = s.blend_destination;
-    s.batch_texture = texture;
+    s.current_draw = want;
+    s.drawing = true;
+    // A draw that took nothing (its lines all clipped away) gives its place to this one; one
+    // that took something under the same state as this one goes on taking.
+    while (!s.draws.empty() && s.draws.back().count == 0)
+        s.draws.pop_back();
+    if (!s.draws.empty() && s.draws.back().state == want &&
+        s.draws.back().first + s.draws.back().count == (int)s.vertices.size())
+        return;
+    s.draws.push_back({want, (int)s.vertices.size(), 0});
 }
 
 // --- primitives -----------------------------------------------------------------------------
-struct ShaderClipVertex {
-    float clip[4];
-    float colour[4];
-    float texcoord[2];
-};
 
 static void shader_clamped_colour(const float in[4], float out[4]) {
     for (int k = 0; k < 4; ++k)
         out[k] = in[k] < 0.0f ? 0.0f : in[k] > 1.0f ? 1.0f : in[k];
 }
 
-static void shader_emit(const ShaderClipVertex& v, const float aa[4]) {
+// `q`: 1 / the clip w whose perspective the attributes follow, or 1 where the driver's own
+// perspective is the right one.
+static void shader_emit(const ShaderClipVertex& v, const float aa[4], float q = 1.0f) {
     ShaderVertex out;
     memcpy(out.position, v.clip, sizeof out.position);
-    memcpy(out.colour, v.colour, sizeof out.colour);
-    memcpy(out.texcoord, v.texcoord, sizeof out.texcoord);
-    memcpy(out.aa, aa, sizeof out.aa);
-    shader.batch.push_back(out);
+    for (int k = 0; k < 4; ++k) {
+        out.colour[k] = v.colour[k] * q;
+        out.aa[k] = aa[k] * q;
+    }
+    out.texcoord[0] = v.texcoord[0] * q;
+    out.texcoord[1] = v.texcoord[1] * q;
+    out.inverse_w = q;
+    shader.vertices.push_back(out);
+    shader.draws.back().count += 1;
 }
 
 static const float shader_full_coverage[4] = {0.0f, 1.0f, 0.0f, 1.0f};
@@ -421,7 +462,8 @@ static void shader_to_window(const float clip[4], float window[3]) {
     window[2] = clip[2] * inv_w;
 }
 
-// Back to clip space with w = 1, so what follows interpolates in the window as Mesa's stages do.
+// Back to clip space with w = 1, so the driver interpolates what follows in the window, as
+// Mesa's own stages do.
 static void shader_from_window(float x, float y, float z, float clip[4]) {
     const int* vp = shader.viewport;
     clip[0] = (x - vp[0]) / (vp[2] * 0.5f) - 1.0f;
@@ -430,37 +472,56 @@ static void shader_from_window(float x, float y, float z, float clip[4]) {
     clip[3] = 1.0f;
 }
 
-static void shader_lerp(const ShaderClipVertex& a, const ShaderClipVertex& b, float t,
-                        ShaderClipVertex* out) {
+// `out` moved by t towards `in`, every attribute in clip space.
+static void shader_lerp(const ShaderClipVertex& out_end, const ShaderClipVertex& in_end, float t,
+                        ShaderClipVertex* result) {
     for (int k = 0; k < 4; ++k) {
-        out->clip[k] = a.clip[k] + t * (b.clip[k] - a.clip[k]);
-        out->colour[k] = a.colour[k] + t * (b.colour[k] - a.colour[k]);
+        result->clip[k] = out_end.clip[k] + t * (in_end.clip[k] - out_end.clip[k]);
+        result->colour[k] = out_end.colour[k] + t * (in_end.colour[k] - out_end.colour[k]);
     }
     for (int k = 0; k < 2; ++k)
-        out->texcoord[k] = a.texcoord[k] + t * (b.texcoord[k] - a.texcoord[k]);
+        result->texcoord[k] = out_end.texcoord[k] + t * (in_end.texcoord[k] - out_end.texcoord[k]);
 }
 
-// Clips the segment to the near and far planes; the sides are left to the rasteriser, as Mesa's
-// guard band leaves them.
+// Clips the segment to the view volume as Mesa's clipper does: each end moves in from its own
+// side by the largest fraction any plane asks of it.
 static bool shader_clip_segment(ShaderClipVertex* a, ShaderClipVertex* b) {
-    float t0 = 0.0f, t1 = 1.0f;
-    const float da[2] = {a->clip[3] + a->clip[2], a->clip[3] - a->clip[2]};
-    const float db[2] = {b->clip[3] + b->clip[2], b->clip[3] - b->clip[2]};
-    for (int p = 0; p < 2; ++p) {
-        if (da[p] < 0.0f && db[p] < 0.0f)
+    auto distance = [](const float* c, int plane) {
+        switch (plane) {
+        case 0:
+            return c[0] + c[3];
+        case 1:
+            return -c[0] + c[3];
+        case 2:
+            return c[1] + c[3];
+        case 3:
+            return -c[1] + c[3];
+        case 4:
+            return c[2] + c[3];
+        default:
+            return -c[2] + c[3];
+        }
+    };
+    float t0 = 0.0f, t1 = 0.0f;
+    bool a_out = false, b_out = false;
+    for (int plane = 0; plane < 6; ++plane) {
+        const float d0 = distance(a->clip, plane), d1 = distance(b->clip, plane);
+        if (!std::isfinite(d0) || !std::isfinite(d1))
             return false;
-        if (da[p] < 0.0f)
-            t0 = fmaxf(t0, da[p] / (da[p] - db[p]));
-        else if (db[p] < 0.0f)
-            t1 = fminf(t1, da[p] / (da[p] - db[p]));
+        a_out = a_out || d0 < 0.0f;
+        b_out = b_out || d1 < 0.0f;
+        if (d1 < 0.0f)
+            t1 = fmaxf(t1, d1 / (d1 - d0));
+        if (d0 < 0.0f)
+            t0 = fmaxf(t0, d0 / (d0 - d1));
+        if (t0 + t1 >= 1.0f)
+            return false;
     }
-    if (t0 > t1)
-        return false;
-    ShaderClipVertex a0 = *a, b0 = *b;
-    if (t0 > 0.0f)
+    const ShaderClipVertex a0 = *a, b0 = *b;
+    if (a_out)
         shader_lerp(a0, b0, t0, a);
-    if (t1 < 1.0f)
-        shader_lerp(a0, b0, t1, b);
+    if (b_out)
+        shader_lerp(b0, a0, t1, b);
     return true;
 }
 
@@ -480,6 +541,7 @@ static void shader_line(ShaderClipVertex a, ShaderClipVertex b) {
     half_length = half_length < 0.5f ? 2.0f * half_length : half_length + 0.5f;
     const float t_w = half_width, t_l = 0.5f;
 
+    const float qa = 1.0f / a.clip[3], qb = 1.0f / b.clip[3];
     ShaderClipVertex v[4] = {a, a, b, b};
     const float offsets[4][2] = {
         {-t_l * c_a - t_w * s_a, -t_l * s_a + t_w * c_a},
@@ -497,12 +559,14 @@ static void shader_line(ShaderClipVertex a, ShaderClipVertex b) {
         {-half_width, half_width, half_length, half_length},
         {half_width, half_width, half_length, half_length},
     };
-    shader_emit(v[2], aa[2]);
-    shader_emit(v[1], aa[1]);
-    shader_emit(v[0], aa[0]);
-    shader_emit(v[3], aa[3]);
-    shader_emit(v[1], aa[1]);
-    shader_emit(v[2], aa[2]);
+    // Mesa builds the quad in its own window space, whose y runs downwards; seen in ours, its
+    // corners 0 and 1 (and 2 and 3) trade places, and so its two triangles meet on 0-3.
+    shader_emit(v[3], aa[3], qb);
+    shader_emit(v[0], aa[0], qa);
+    shader_emit(v[1], aa[1], qa);
+    shader_emit(v[2], aa[2], qb);
+    shader_emit(v[0], aa[0], qa);
+    shader_emit(v[3], aa[3], qb);
 }
 
 static void shader_point(const ShaderClipVertex& p) {
@@ -538,9 +602,10 @@ static void shader_point(const ShaderClipVertex& p) {
 static void shader_draw(GfxPrimitive primitive, const ShaderInput* inputs, int count) {
     if (count <= 0)
         return;
-    shader_batch_for_drawing();
+    shader_prepare_draw();
     const GfxMatrix mvp = gfx_matrix_multiply(shader.projection.back(), shader.modelview.back());
-    std::vector<ShaderClipVertex> v((size_t)count);
+    std::vector<ShaderClipVertex>& v = shader.transformed;
+    v.resize((size_t)count);
     for (int i = 0; i < count; ++i) {
         gfx_matrix_transform(mvp, inputs[i].position, v[i].clip);
         shader_clamped_colour(inputs[i].colour, v[i].colour);
@@ -580,8 +645,8 @@ static void shader_draw(GfxPrimitive primitive, const ShaderInput* inputs, int c
         break;
     case GFX_QUADS: // split as Mesa splits them with the last vertex leading
         for (int i = 0; i + 3 < count; i += 4) {
-            shader_triangle(v[i], v[i + 1], v[i + 3]);
-            shader_triangle(v[i + 1], v[i + 2], v[i + 3]);
+            shader_triangle(v[i], v[i + 1], v[i + 2]);
+            shader_triangle(v[i], v[i + 2], v[i + 3]);
         }
         break;
     }
@@ -605,7 +670,23 @@ static GfxLimits shader_limits() {
     return limits;
 }
 
+// Another back end may use the context between frames: it gets it without our program.
+static void shader_suspend() {
+    if (!shader.program)
+        return;
+    shader_submit();
+    gl_UseProgram(0);
+    gl_BindVertexArray(0);
+}
+
 static void shader_resume() {
+    if (!shader.program)
+        return;
+    gl_UseProgram(shader.program);
+    gl_BindVertexArray(shader.vertex_array);
+    gl_BindBuffer(SGL_ARRAY_BUFFER, shader.buffer);
+    gl_ActiveTexture(SGL_TEXTURE0);
+    gl_Viewport(shader.viewport[0], shader.viewport[1], shader.viewport[2], shader.viewport[3]);
     shader.sent_valid = false;
 }
 
@@ -614,17 +695,16 @@ static void shader_enable(GfxCapability capability, bool on) {
 }
 
 static void shader_clear(unsigned bits) {
-    shader_flush_batch();
+    shader_submit();
     unsigned mask = 0;
     if (bits & GFX_COLOR_BUFFER_BIT)
         mask |= SGL_COLOR_BUFFER_BIT;
     if (bits & GFX_DEPTH_BUFFER_BIT)
         mask |= SGL_DEPTH_BUFFER_BIT;
-    // A clear obeys the depth mask; the batch state may have left another one in the context.
-    if (shader.sent_depth_write != shader.depth_write || !shader.sent_valid) {
+    // A clear obeys the depth mask; the last draw may have left another one in the context.
+    if (shader.sent.depth_write != shader.depth_write || !shader.sent_valid) {
         gl_DepthMask(shader.depth_write ? 1 : 0);
-        shader.sent_depth_write = shader.depth_write;
-        shader.batch_depth_write = shader.depth_write;
+        shader.sent.depth_write = shader.depth_write;
     }
     gl_ClearColor(shader.clear_colour[0], shader.clear_colour[1], shader.clear_colour[2],
                   shader.clear_colour[3]);
@@ -636,7 +716,7 @@ static void shader_viewport(int x, int y, int width, int height) {
         shader_note_error(GFX_INVALID_VALUE);
         return;
     }
-    shader_flush_batch(); // batched triangles were placed for the old viewport
+    shader_submit(); // what waits was placed for the old viewport
     shader.viewport[0] = x;
     shader.viewport[1] = y;
     shader.viewport[2] = width;
@@ -696,7 +776,7 @@ static void shader_draw_arrays(GfxPrimitive primitive, int first, int count) {
 }
 
 static unsigned shader_make_picture_texture(const unsigned char* rgba, int width, int height) {
-    shader_flush_batch();
+    shader_submit();
     std::vector<GfxMipLevel> levels = gfx_build_mipmaps(rgba, width, height);
     unsigned texture = 0;
     gl_GenTextures(1, &texture);
@@ -712,12 +792,12 @@ static unsigned shader_make_picture_texture(const unsigned char* rgba, int width
                       levels[level].rgba.data());
     gl_PixelStorei(SGL_UNPACK_ALIGNMENT, 4);
     shader.texture = texture;
-    shader.sent_texture = ~0u; // the binding just changed behind the batch's back
+    shader.sent_valid = false; // the binding just changed behind the draws' back
     return texture;
 }
 
 static void shader_read_pixels_rgb(int x, int y, int width, int height, unsigned char* rgb) {
-    shader_flush_batch();
+    shader_submit();
     // RGBA is the one format every ES context reads back; the alpha is dropped here.
     std::vector<unsigned char> rgba((size_t)width * height * 4);
     gl_PixelStorei(SGL_PACK_ALIGNMENT, 4);
@@ -739,7 +819,7 @@ const GfxBackend gfx_shader_backend = {
     shader_start,
     shader_stop,
     shader_resume,
-    shader_flush_batch,
+    shader_suspend,
     shader_limits,
     shader_enable,
     [](GfxCapability capability) { return shader.enabled[capability]; },
@@ -775,12 +855,15 @@ const GfxBackend gfx_shader_backend = {
     [](float degrees, float x, float y, float z) {
         shader_multiply(gfx_matrix_rotation(degrees, x, y, z));
     },
-    [](float x, float y, float z) { shader_multiply(gfx_matrix_scaling(x, y, z)); },
+    [](float x, float y, float z) { shader_top() = gfx_matrix_scaled(shader_top(), x, y, z); },
     [](double fovy, double aspect, double z_near, double z_far) {
         shader_multiply(gfx_matrix_perspective(fovy, aspect, z_near, z_far));
     },
     [](double ex, double ey, double ez, double cx, double cy, double cz, double ux, double uy,
-       double uz) { shader_multiply(gfx_matrix_look_at(ex, ey, ez, cx, cy, cz, ux, uy, uz)); },
+       double uz) {
+        shader_multiply(gfx_matrix_look_at(ex, ey, ez, cx, cy, cz, ux, uy, uz));
+        shader_multiply(gfx_matrix_translation((float)-ex, (float)-ey, (float)-ez));
+    },
     [](double l, double r, double b, double t, double n, double f) {
         shader_multiply(gfx_matrix_ortho(l, r, b, t, n, f));
     },
@@ -822,11 +905,11 @@ const GfxBackend gfx_shader_backend = {
     shader_make_picture_texture,
     [](unsigned texture) { shader.texture = texture; },
     [] {
-        shader_flush_batch();
+        shader_submit();
         gl_Finish();
     },
     [] {
-        shader_flush_batch();
+        shader_submit();
         gl_Flush();
     },
     shader_read_pixels_rgb,

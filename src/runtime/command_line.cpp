@@ -77,6 +77,23 @@ static const SwitchSpec demo_switch_table[] = {
          s->vsync = false;
          return true;
      }},
+    {"--renderer", "NAME",
+     "how lines and points are drawn: fixed, OpenGL's own smooth wide lines and points (needs "
+     "a compatibility context whose driver draws smooth lines 6 px wide, points 4 px); shader, "
+     "as triangles shaded by the demo (OpenGL 3.3), the same look on any driver; auto, fixed "
+     "where the driver draws every width, shader otherwise (the default)",
+     [](DemoSwitches* s, const std::string& v, std::string* error) {
+         if (parse_renderer_choice(v.c_str(), &s->renderer))
+             return true;
+         *error = "--renderer takes auto, fixed or shader, not '" + v + "'";
+         return false;
+     }},
+    {"--scale-look", nullptr,
+     "keep the 1280 x 720 look at any window size: line widths and point sizes grow with the "
+     "height",
+     [](DemoSwitches* s, const std::string&, std::string*) { return s->scale_look = true; }},
+    {"--verbose", nullptr, "say which renderer draws, and why, on standard error",
+     [](DemoSwitches* s, const std::string&, std::string*) { return s->verbose = true; }},
     {"--director", nullptr,
      "open paused at 0 with a heads-up display, to pause, seek, step, change the speed and loop "
      "a scene (keys below)",

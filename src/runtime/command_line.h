@@ -1,9 +1,12 @@
 // The demo's command line: the viewer's switches (window, display, vsync, looping, the
-// director), and --help and --version answered the GNU way. Anything it cannot take is refused
-// before a window or the sound device is touched.
+// director), how to draw (--renderer, --scale-look, --verbose), and --help and --version
+// answered the GNU way. Anything it cannot take is refused before a window or the sound device
+// is touched.
 #pragma once
 
 #include <string>
+
+#include "runtime/window.h"
 
 enum class CommandLineAction { run, help, version, usage_error };
 
@@ -16,6 +19,9 @@ struct DemoSwitches {
     bool loop = false;     // start again at the end instead of ending
     bool vsync = true;     // false: swap as soon as a frame is drawn
     bool director = false; // paused at 0 with the heads-up display and the director's keys
+    RendererChoice renderer = RendererChoice::automatic;
+    bool scale_look = false; // widths follow the window's height: the 1280 x 720 look
+    bool verbose = false;    // say which renderer draws, and why
 };
 
 struct CommandLine {

@@ -31,6 +31,8 @@ volatile std::sig_atomic_t demo_signal_received = 0;
 // Test-only record of the life-cycle milestones, so a test can tell start-up, running and a
 // completed shut-down apart from the outside.
 static FILE* demo_trace_file = nullptr;
+static bool demo_scale_look = false;
+static bool demo_look_warned = false;
 
 bool (*demo_key_hook)(const SDL_Event& event) = nullptr;
 
@@ -71,6 +73,9 @@ DemoOptions demo_options_from(const DemoSwitches& switches) {
     options.window.vsync = switches.vsync ? WindowVsync::on : WindowVsync::off;
     options.loop = switches.loop;
     options.director = switches.director;
+    options.window.renderer = switches.renderer;
+    options.scale_look = switches.scale_look;
+    options.verbose = switches.verbose;
     return options;
 }
 
@@ -157,6 +162,10 @@ int demo_startup(const DemoOptions& options) {
     }
     // Fullscreen from the start: the picture takes the size the window was given.
     SDL_GetWindowSize(demo_window, &screen_width, &screen_height);
+    demo_scale_look = options.scale_look;
+    demo_look_warned = false;
+    if (options.verbose)
+        fprintf(stderr, "oske: %s\n", window_renderer_report.c_str());
     if (!music_player.open(options.music_path, options.audio)) {
         music_player.close();
         gfx_stop();
@@ -230,7 +239,27 @@ void demo_draw_scenes(int frame_ms, const SceneEntry* table) {
             table[k].draw(window_progress(frame_ms, scene_windows[k]));
 }
 
+// The look option: widths and sizes in units of a 720-line picture. A fixed back end whose
+// driver stops short of the widest line says so once.
+static void demo_apply_look_scale() {
+    float scale = demo_scale_look && screen_height > 0 ? screen_height / 720.0f : 1.0f;
+    if (scale == gfx_look_scale())
+        return;
+    gfx_set_look_scale(scale);
+    GfxLimits limits = gfx_limits();
+    if (!demo_look_warned && (picture_widest_line * scale > limits.max_line_width ||
+                              picture_largest_point * scale > limits.max_point_size)) {
+        fprintf(stderr,
+                "oske: at this size the look needs lines of %g px and points of %g px; the %s "
+                "renderer stops at %g and %g px (--renderer shader has no limit)\n",
+                picture_widest_line * scale, picture_largest_point * scale,
+                gfx_renderer_name(gfx_renderer()), limits.max_line_width, limits.max_point_size);
+        demo_look_warned = true;
+    }
+}
+
 void demo_begin_frame() {
+    demo_apply_look_scale();
     gfx_enable(GFX_POINT_SMOOTH);
     gfx_smooth_hint_nicest(GFX_POINT_SMOOTH);
     gfx_enable(GFX_LINE_SMOOTH);

@@ -18,6 +18,8 @@ struct DemoOptions {
     bool loop = false;     // start again at the end, until quit
     bool director = false; // the director: paused at 0, the heads-up display, its keys
     WindowOptions window;
+    bool scale_look = false; // widths follow the drawable's height: the 1280 x 720 look at any size
+    bool verbose = false;    // say on standard error which renderer draws, and why
 };
 
 DemoOptions demo_default_options();

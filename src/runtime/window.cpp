@@ -37,9 +37,17 @@ static void window_set_vsync(WindowVsync vsync) {
     window_swap_interval = SDL_GL_GetSwapInterval();
 }
 
-// The widest smooth line and the largest smooth point the picture draws.
-static const float window_widest_line = 6.0f;
-static const float window_largest_point = 4.0f;
+bool parse_renderer_choice(const char* text, RendererChoice* choice) {
+    if (strcmp(text, "auto") == 0)
+        *choice = RendererChoice::automatic;
+    else if (strcmp(text, "fixed") == 0)
+        *choice = RendererChoice::fixed;
+    else if (strcmp(text, "shader") == 0)
+        *choice = RendererChoice::shader;
+    else
+        return false;
+    return true;
+}
 
 typedef void (*WindowGetIntegerv)(unsigned pname, int* data);
 typedef const unsigned char* (*WindowGetString)(unsigned name);
@@ -89,8 +97,8 @@ static SDL_GLContext window_start_renderer(SDL_Window* window, RendererChoice ch
         }
         if (window_context_is_compatibility() && gfx_start(GFX_RENDERER_FIXED)) {
             GfxLimits limits = gfx_limits();
-            bool wide_enough = limits.max_line_width >= window_widest_line &&
-                               limits.max_point_size >= window_largest_point;
+            bool wide_enough = limits.max_line_width >= picture_widest_line &&
+                               limits.max_point_size >= picture_largest_point;
             if (choice == RendererChoice::fixed || wide_enough) {
                 snprintf(why, sizeof why,
                          "renderer fixed: %s (smooth lines up to %g px, points up to %g px)",
@@ -104,8 +112,8 @@ static SDL_GLContext window_start_renderer(SDL_Window* window, RendererChoice ch
             snprintf(why, sizeof why,
                      "renderer shader: the driver's smooth lines stop at %g px and points at "
                      "%g px, the picture needs %g and %g",
-                     limits.max_line_width, limits.max_point_size, window_widest_line,
-                     window_largest_point);
+                     limits.max_line_width, limits.max_point_size, picture_widest_line,
+                     picture_largest_point);
         } else if (choice == RendererChoice::fixed) {
             SDL_GL_DeleteContext(context);
             failure_say(stderr, "oske: the fixed renderer needs an OpenGL compatibility context");

@@ -10,6 +10,10 @@ struct SDL_Window;
 // draws every smooth width the picture uses, and takes the shader one otherwise.
 enum class RendererChoice { automatic, fixed, shader };
 
+// The widest smooth line and the largest smooth point the picture draws, in pixels at 720 lines.
+constexpr float picture_widest_line = 6.0f;
+constexpr float picture_largest_point = 4.0f;
+
 extern SDL_Window* demo_window;
 
 // What the swap of a frame waits for. The capture leaves it to the driver; the demo asks for
@@ -36,6 +40,8 @@ extern WindowFailure window_failure;
 extern int window_swap_interval;
 // What became of the vsync asked for, in a few words.
 extern std::string window_vsync_report;
+// "auto", "fixed" or "shader"; false for anything else.
+bool parse_renderer_choice(const char* text, RendererChoice* choice);
 
 // Which back end was taken, and why, in one line (for --verbose).
 extern std::string window_renderer_report;

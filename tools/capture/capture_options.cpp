@@ -45,6 +45,11 @@ static const char* capture_usage_tail =
     "                       differ from those another processor draws\n"
     "  --alone              draw each frame after only the run's own frames before it, not\n"
     "                       after every frame a 60 fps display shows first (see below)\n"
+    "  --renderer NAME      auto (default), fixed or shader: how lines and points are\n"
+    "                       drawn (see oske --help)\n"
+    "  --scale-look         keep the 1280x720 look at any --size: line widths and point\n"
+    "                       sizes scale with the height (without it they stay in pixels)\n"
+    "  --verbose            say which renderer draws, and why\n"
     "  --strict             exit with status 1 when any GL error was seen\n"
     "  --quiet              no progress bar\n"
     "  --dry-run            print the frame times the run would draw, one a line, and stop\n"
@@ -215,6 +220,14 @@ bool parse_capture_options(int argc, char** argv, CaptureOptions* options, std::
             o.alone = true;
             continue;
         }
+        if (arg == "--scale-look") {
+            o.scale_look = true;
+            continue;
+        }
+        if (arg == "--verbose") {
+            o.verbose = true;
+            continue;
+        }
         if (arg.rfind("--", 0) != 0) {
             *error = "unexpected argument '" + arg + "' (options start with --; see --help)";
             return false;
@@ -228,9 +241,9 @@ bool parse_capture_options(int argc, char** argv, CaptureOptions* options, std::
             value = arg.substr(eq + 1);
             has_value = true;
         }
-        static const char* valued[] = {"--frames", "--from",  "--to",   "--fps",
-                                       "--every",  "--size",  "--out",  "--contact-sheet",
-                                       "--wav",    "--video", "--music"};
+        static const char* valued[] = {"--frames", "--from",  "--to",    "--fps",
+                                       "--every",  "--size",  "--out",   "--contact-sheet",
+                                       "--wav",    "--video", "--music", "--renderer"};
         bool known = std::any_of(std::begin(valued), std::end(valued),
                                  [&](const char* v) { return name == v; });
         if (!known) {
@@ -259,7 +272,12 @@ bool parse_capture_options(int argc, char** argv, CaptureOptions* options, std::
             return false;
         }
         long long n;
-        if (name == "--frames") {
+        if (name == "--renderer") {
+            if (!parse_renderer_choice(v, &o.renderer)) {
+                *error = "--renderer takes auto, fixed or shader, not '" + value + "'";
+                return false;
+            }
+        } else if (name == "--frames") {
             if (!parse_frames(v, &o.frame_times, error))
                 return false;
             o.frames_listed = true;

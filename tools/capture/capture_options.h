@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/window.h"
+
 constexpr int capture_timeline_end_ms = 200000; // the last frame time the demo draws
 constexpr int capture_max_size = 16384;         // no GL implementation we know goes beyond
 constexpr int capture_default_video_fps = 30;
@@ -37,6 +39,9 @@ struct CaptureOptions {
     // Each frame drawn after only the run's own frames before it, as captures were first made;
     // by default a frame is what the demo shows at its time after every 60 fps frame before.
     bool alone = false;
+    RendererChoice renderer = RendererChoice::automatic;
+    bool scale_look = false; // widths scaled by height / 720: the 1280 x 720 look at any size
+    bool verbose = false;    // say which renderer draws, and why
 };
 
 // Parses argv. On a usage error returns false with the message (no program name) in error.

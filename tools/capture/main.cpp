@@ -184,6 +184,9 @@ static int capture_main(int argc, char** argv) {
     demo.window.width = options.width;
     demo.window.height = options.height;
     demo.window.hidden = true;
+    demo.window.renderer = options.renderer;
+    demo.scale_look = options.scale_look;
+    demo.verbose = options.verbose;
     if (demo_startup(demo) != 0)
         return fail("the demo could not start (see the message above)");
 
