@@ -188,8 +188,8 @@ class DesktopSession : public ::testing::Test {
     // `windowfocus --sync` waits without end when the focus it gave is taken away before it
     // looks (a window manager still framing the new window moves it).
     void press(const std::string& window, const char* key) {
-        bool focused = poll_until(30.0, [&] {
-            return x({"xdotool", "windowfocus", "--sync", window}, 5.0).status == 0;
+        bool focused = poll_until(60.0, [&] {
+            return x({"xdotool", "windowfocus", "--sync", window}, 15.0).status == 0;
         });
         ASSERT_TRUE(focused) << "the window never got the focus";
         ASSERT_EQ(x({"xdotool", "key", key}).status, 0);
@@ -246,7 +246,8 @@ TEST_F(DesktopSession, WindowDrawsGoesFullscreenAndBackAndQuitsOnQ) {
     // corner. What the window showed before the resize may linger beside it until the first
     // new frame, so the part right of x = 1280 must be drawn and moving.
     double drawn = 0, moved = 0;
-    EXPECT_TRUE(poll_until(10.0,
+    // Under load a frame of the whole screen can take a second or more.
+    EXPECT_TRUE(poll_until(30.0,
                            [&] {
                                XwdImage first, second;
                                if (!screenshot(window, &first))
