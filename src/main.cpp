@@ -1,5 +1,5 @@
-// oske: the demo itself. Everything it shows is fixed; the command line only chooses how it is
-// drawn, and answers --help and --version.
+// oske: the demo itself. Everything it shows is fixed; the command line picks the window, the
+// display, vsync, looping and the director, and answers --help and --version.
 #include "runtime/command_line.h"
 #include "runtime/demo.h"
 
@@ -8,10 +8,7 @@ int main(int argc, char** argv) {
     int answered = command_line_answer(command_line, "oske");
     if (answered >= 0)
         return answered;
-    DemoOptions options = demo_default_options();
-    options.window.renderer = command_line.renderer;
-    options.scale_look = command_line.scale_look;
-    options.verbose = command_line.verbose;
+    DemoOptions options = demo_options_from(command_line.switches);
     demo_apply_test_hooks(&options);
     return demo_run(options);
 }

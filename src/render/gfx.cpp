@@ -10,16 +10,8 @@ static bool gfx_started[3] = {false, false, true}; // the null back end needs no
 static float gfx_scale = 1.0f;
 static GfxLimits gfx_started_limits; // asked once, when the back end starts
 
-// What a frame leaves behind for the next one. The layer keeps it whatever the back end, so that
-// after frames replayed on the null back end the real one is handed the state they left.
-struct GfxCarriedState {
-    bool enabled[GFX_POINT_SMOOTH + 1] = {};
-    GfxBlendFactor blend_source = GFX_ONE, blend_destination = GFX_ONE;
-    bool depth_write = true;
-    float line_width = 1.0f, point_size = 1.0f;
-    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    GfxMatrixMode matrix_mode = GFX_MODELVIEW;
-};
+// The layer keeps what a frame leaves behind whatever the back end, so that after frames
+// replayed on the null back end the real one is handed the state they left.
 static GfxCarriedState gfx_carried;
 
 static void gfx_hand_over_carried_state() {
@@ -32,6 +24,15 @@ static void gfx_hand_over_carried_state() {
     gfx_backend->point_size(c.point_size);
     gfx_backend->color4f(c.colour[0], c.colour[1], c.colour[2], c.colour[3]);
     gfx_backend->matrix_mode(c.matrix_mode);
+}
+
+GfxCarriedState gfx_carried_state() {
+    return gfx_carried;
+}
+
+void gfx_restore_carried_state(const GfxCarriedState& state) {
+    gfx_carried = state;
+    gfx_hand_over_carried_state();
 }
 
 static const GfxBackend* gfx_backend_of(GfxRenderer renderer) {

@@ -41,6 +41,21 @@ struct GfxLimits {
     int max_viewport[2] = {0, 0}; // largest viewport
 };
 
+// What a frame leaves behind for the next one besides its pixels: the switches, blending, widths,
+// the current colour and matrix mode.
+struct GfxCarriedState {
+    bool enabled[GFX_POINT_SMOOTH + 1] = {};
+    GfxBlendFactor blend_source = GFX_ONE, blend_destination = GFX_ONE;
+    bool depth_write = true;
+    float line_width = 1.0f, point_size = 1.0f;
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    GfxMatrixMode matrix_mode = GFX_MODELVIEW;
+};
+// A checkpoint of a run holds it, and an overlay drawn between frames puts it back, so the next
+// frame finds what the frame before left.
+GfxCarriedState gfx_carried_state();
+void gfx_restore_carried_state(const GfxCarriedState& state);
+
 // --- life cycle -----------------------------------------------------------------------------
 // Starts `renderer` on the current GL context (the null renderer needs none). False when the
 // context cannot serve it (the shader back end on a context without OpenGL 3.3 or ES 3.0).

@@ -15,6 +15,9 @@
 #include "render/images.h"
 #include "render/ortho.h"
 #include "runtime/clock.h"
+#include "runtime/command_line.h"
+#include "runtime/demo_state.h"
+#include "runtime/director.h"
 #include "runtime/failure_message.h"
 #include "runtime/music_player.h"
 #include "runtime/scene_data.h"
@@ -33,8 +36,13 @@ static FILE* demo_trace_file = nullptr;
 static bool demo_scale_look = false;
 static bool demo_look_warned = false;
 
+bool (*demo_key_hook)(const SDL_Event& event) = nullptr;
+
+// The state right after start-up, for --loop.
+static DemoState demo_initial_state;
+
 // The same milestones go to whatever hosts the demo (a web page shows its end screen on them).
-static void demo_trace(const char* format, ...) {
+void demo_trace(const char* format, ...) {
     char line[160];
     va_list args;
     va_start(args, format);
@@ -75,6 +83,25 @@ DemoOptions demo_default_options() {
     DemoOptions options;
     options.music_path = platform_default_music_path();
     return options;
+}
+
+DemoOptions demo_options_from(const DemoSwitches& switches) {
+    DemoOptions options = demo_default_options();
+    options.window.width = switches.width;
+    options.window.height = switches.height;
+    options.window.fullscreen = switches.fullscreen;
+    options.window.display = switches.display;
+    options.window.vsync = switches.vsync ? WindowVsync::on : WindowVsync::off;
+    options.loop = switches.loop;
+    options.director = switches.director;
+    options.window.renderer = switches.renderer;
+    options.scale_look = switches.scale_look;
+    options.verbose = switches.verbose;
+    return options;
+}
+
+const char* demo_renderer_name() {
+    return gfx_renderer_name(gfx_renderer());
 }
 
 void demo_apply_test_hooks(DemoOptions* options) {
@@ -152,8 +179,10 @@ int demo_startup(const DemoOptions& options) {
         SDL_Quit();
         demo_trace("failed");
         demo_trace_close();
-        return 1;
+        return window_failure == WindowFailure::bad_option ? 2 : 1;
     }
+    // Fullscreen from the start: the picture takes the size the window was given.
+    SDL_GetWindowSize(demo_window, &screen_width, &screen_height);
     demo_scale_look = options.scale_look;
     demo_look_warned = false;
     if (options.verbose)
@@ -176,10 +205,21 @@ int demo_startup(const DemoOptions& options) {
     if (!demo_clock_waiting)
         demo_start_clock();
     demo_window_id = SDL_GetWindowID(demo_window);
+    demo_state_save(&demo_initial_state);
+    demo_trace("swap interval %d (vsync %s)", window_swap_interval, window_vsync_report.c_str());
     return 0;
 }
 
+void demo_restart() {
+    demo_state_restore(demo_initial_state);
+    music_player.restart();
+    demo_clock.start();
+    demo_trace("loop");
+}
+
 void demo_handle_event(const SDL_Event& event) {
+    if (demo_key_hook && demo_key_hook(event))
+        return;
     switch (event.type) {
     case SDL_QUIT:
         demo_quit = true;
@@ -188,6 +228,10 @@ void demo_handle_event(const SDL_Event& event) {
         if (event.key.keysym.sym == SDLK_q || event.key.keysym.sym == SDLK_ESCAPE)
             demo_quit = true;
         else if (event.key.keysym.sym == SDLK_f)
+            toggle_fullscreen(demo_window);
+        // Alt+Enter, as in most players; a held key repeats nothing.
+        else if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
+                 (event.key.keysym.mod & KMOD_ALT) && !event.key.repeat)
             toggle_fullscreen(demo_window);
         break;
     case SDL_WINDOWEVENT:
@@ -275,6 +319,16 @@ int demo_render_frame() {
     return frame_ms;
 }
 
+static GfxRenderer demo_loud_renderer = GFX_RENDERER_FIXED;
+void demo_quiet_begin() {
+    demo_loud_renderer = gfx_renderer();
+    gfx_switch(GFX_RENDERER_NULL);
+}
+
+void demo_quiet_end() {
+    gfx_switch(demo_loud_renderer);
+}
+
 bool demo_frame_is_last(int frame_ms) {
     return frame_ms > demo_last_frame_ms || demo_quit;
 }
@@ -294,6 +348,7 @@ void demo_shutdown() {
 static long demo_frames = 0;
 static int demo_frame_ms = 0;
 static int demo_loop_last_frame_ms = demo_last_frame_ms;
+static bool demo_looping = false; // --loop: the end of the timeline starts it again
 
 bool demo_step() {
     demo_poll_events();
@@ -319,7 +374,12 @@ bool demo_step() {
     music_player.pump();
     if (++demo_frames == 1)
         demo_trace("running");
-    return !demo_frame_is_last(demo_frame_ms) && demo_frame_ms <= demo_loop_last_frame_ms;
+    bool more = !demo_frame_is_last(demo_frame_ms) && demo_frame_ms <= demo_loop_last_frame_ms;
+    if (!more && demo_looping && !demo_quit) {
+        demo_restart();
+        return true;
+    }
+    return more;
 }
 
 void demo_finish() {
@@ -335,6 +395,8 @@ void demo_context_restored() {
 }
 
 int demo_run(const DemoOptions& options) {
+    if (options.director)
+        return director_run(options);
     int status = demo_startup(options);
     if (status != 0) {
         platform_show_error(failure_last());
@@ -343,6 +405,7 @@ int demo_run(const DemoOptions& options) {
     demo_frames = 0;
     demo_frame_ms = 0;
     demo_loop_last_frame_ms = options.last_frame_ms;
+    demo_looping = options.loop;
     platform_run_frame_loop({demo_step, demo_finish, demo_context_restored});
     return 0;
 }

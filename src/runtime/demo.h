@@ -14,13 +14,18 @@ struct DemoOptions {
     bool audio = true;                // false: no audio device, the song is decoded for positions
     const char* trace_path = nullptr; // test-only: life-cycle milestones are appended here
     int last_frame_ms = demo_last_frame_ms; // test-only: an earlier end of the timeline
-    int start_ms = 0; // test-only: the timeline and the song start this far in
+    int start_ms = 0;      // test-only: the timeline and the song start this far in
+    bool loop = false;     // start again at the end, until quit
+    bool director = false; // the director: paused at 0, the heads-up display, its keys
     WindowOptions window;
     bool scale_look = false; // widths follow the drawable's height: the 1280 x 720 look at any size
     bool verbose = false;    // say on standard error which renderer draws, and why
 };
 
 DemoOptions demo_default_options();
+struct DemoSwitches;
+// The options the command line's switches ask for.
+DemoOptions demo_options_from(const DemoSwitches& switches);
 // The test suite's OSKE_TEST_* variables (module path, trace file, a shorter or later timeline);
 // none is set in normal use.
 void demo_apply_test_hooks(DemoOptions* options);
@@ -38,6 +43,15 @@ struct SceneEntry {
     void (*free)();
 };
 extern const SceneEntry scene_table[10];
+
+// Consulted first for every event: true when it took the event (the director's keys).
+extern bool (*demo_key_hook)(const SDL_Event& event);
+
+// Appends a line to the test-only life-cycle trace, when there is one.
+void demo_trace(const char* format, ...);
+
+// The name of the renderer drawing the frames, for the director's display.
+const char* demo_renderer_name();
 
 // Every terminating signal ends the demo like a quit request (see demo_poll_events).
 void demo_install_signal_handlers();
@@ -63,10 +77,18 @@ void demo_begin_frame();
 void demo_draw_bands(float frame_t);
 // Draws the scenes of `table` that are active at frame_ms, in timeline order.
 void demo_draw_scenes(int frame_ms, const SceneEntry* table = scene_table);
+// Around a frame drawn for what it changes, not for its pixels (a replay): every state change
+// of a real frame, nothing drawn.
+void demo_quiet_begin();
+void demo_quiet_end();
 // True when the loop ends after the frame just drawn and presented.
 bool demo_frame_is_last(int frame_ms);
 
 void demo_shutdown();
+
+// --loop at the end of the run: everything as it was after start-up, the song and the clock
+// from 0, so that the second pass draws the first pass's frames.
+void demo_restart();
 
 // One pass of the interactive loop after start-up: events, frame, presentation, sound. False
 // after the last frame.

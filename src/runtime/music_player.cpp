@@ -123,7 +123,7 @@ bool MusicPlayer::decode_step() {
         return true;
     bool seen = visited[(size_t)order * 256 + row];
     if (timeline.empty()) {
-        timeline.push_back({0, order, row});
+        timeline.push_back({0, order, row, module->get_current_tempo()});
     } else if (order != timeline.back().order || row != timeline.back().row) {
         // Back to a row already played in another order: the song has ended and the module
         // now shows its restart position while it renders the last fraction of a second.
@@ -131,7 +131,7 @@ bool MusicPlayer::decode_step() {
             song_ended = true;
             return true;
         }
-        timeline.push_back({last_frame, order, row});
+        timeline.push_back({last_frame, order, row, module->get_current_tempo()});
     }
     visited[(size_t)order * 256 + row] = true;
     return true;
@@ -181,7 +181,7 @@ void MusicPlayer::seek(double seconds) {
     if (order < 0 || order > 255 || row < 0 || row > 255)
         return;
     if (timeline.empty() || timeline.back().order != order || timeline.back().row != row)
-        timeline.push_back({target, order, row});
+        timeline.push_back({target, order, row, module->get_current_tempo()});
     visited[(size_t)order * 256 + row] = true;
 }
 
@@ -257,6 +257,15 @@ void MusicPlayer::resync(double seconds) {
     step_settle_at = seconds + music_step_settle_seconds;
     // The rest now rather than after this frame: a slow frame would outlast one block.
     pump();
+}
+
+void MusicPlayer::restart() {
+    if (device == 0) {
+        seek(0.0);
+        return;
+    }
+    resync(0.0);
+    --resyncs;
 }
 
 void MusicPlayer::follow_clock() {

@@ -45,6 +45,7 @@ struct MusicRowMark {
     int64_t frame;
     int order;
     int row;
+    int tempo = 0; // the song's tempo there (beats per minute at its speed), for displays
 };
 
 struct MusicPlayer {
@@ -125,6 +126,8 @@ struct MusicPlayer {
     // Replaces everything queued by the song from `seconds` on (further on by the time the
     // seek itself takes).
     void resync(double seconds);
+    // The song from its start again, heard at once (--loop): the resync without counting one.
+    void restart();
     // Waits, at most music_start_wait_ms, until the device has taken from the queue.
     void wait_for_device_start();
 };

@@ -65,12 +65,49 @@ float SyncTriggerTable::update() {
         last_index = heard;
     }
     last_ms = now;
-    int n = count < capacity ? count : capacity;
+    return sync_trigger_pulse(*this, now);
+}
+
+float sync_trigger_pulse(const SyncTriggerTable& t, int now) {
+    int n = t.count < t.capacity ? t.count : t.capacity;
     float sum = 0.0f;
     for (int i = 0; i < n; ++i)
-        if (fired[i])
-            sum = sum + (1.0f - ramp_int(now, start_ms[i], end_ms[i]));
+        if (t.fired[i])
+            sum = sum + (1.0f - ramp_int(now, t.start_ms[i], t.end_ms[i]));
     return sum > 1.0f ? 1.0f : sum;
+}
+
+int sync_trigger_last_fired_ms(const SyncTriggerTable& t) {
+    int n = t.count < t.capacity ? t.count : t.capacity;
+    int last = -1;
+    for (int i = 0; i < n; ++i)
+        if (t.fired[i] && t.start_ms[i] > last)
+            last = t.start_ms[i];
+    return last;
+}
+
+void sync_trigger_save(const SyncTriggerTable& t, SyncTriggerState* s) {
+    int n = t.count < t.capacity ? t.count : t.capacity;
+    s->fired_now = t.fired_now;
+    s->last_index = t.last_index;
+    s->last_ms = t.last_ms;
+    s->fired.assign(t.fired, t.fired + n);
+    s->start_ms.assign(t.start_ms, t.start_ms + n);
+    s->end_ms.assign(t.end_ms, t.end_ms + n);
+}
+
+void sync_trigger_restore(SyncTriggerTable& t, const SyncTriggerState& s) {
+    int n = t.count < t.capacity ? t.count : t.capacity;
+    if ((size_t)n != s.fired.size())
+        return; // a state of another table: nothing of it applies
+    t.fired_now = s.fired_now;
+    t.last_index = s.last_index;
+    t.last_ms = s.last_ms;
+    for (int i = 0; i < n; ++i) {
+        t.fired[i] = s.fired[i] != 0;
+        t.start_ms[i] = s.start_ms[i];
+        t.end_ms[i] = s.end_ms[i];
+    }
 }
 
 void SyncTriggerTable::release() {

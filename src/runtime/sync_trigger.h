@@ -2,6 +2,8 @@
 // A row that was heard between two updates fires on the later one, so slow frames lose none.
 #pragma once
 
+#include <vector>
+
 struct SyncTriggerTable {
     bool fired_now = false;
     int capacity = 0;
@@ -23,6 +25,23 @@ struct SyncTriggerTable {
     bool fired_this_frame() const { return fired_now; }
     void release();
 };
+
+// What a table's updates change, for a checkpoint of the run: a copy, restored as it was.
+struct SyncTriggerState {
+    bool fired_now = false;
+    int last_index = -1;
+    int last_ms = 0;
+    std::vector<unsigned char> fired;
+    std::vector<int> start_ms;
+    std::vector<int> end_ms;
+};
+void sync_trigger_save(const SyncTriggerTable& table, SyncTriggerState* state);
+void sync_trigger_restore(SyncTriggerTable& table, const SyncTriggerState& state);
+
+// The pulse the table's last update gave, read again at `now` without changing the table.
+float sync_trigger_pulse(const SyncTriggerTable& table, int now);
+// The demo time of the latest firing, or -1 when none has fired yet.
+int sync_trigger_last_fired_ms(const SyncTriggerTable& table);
 
 struct TriggerList;
 // Pushes every position of a list with the list's duration, in list order.

@@ -11,6 +11,32 @@
 SDL_Window* demo_window = nullptr;
 std::string window_renderer_report;
 static bool window_offscreen = false; // the drawable is a pbuffer, not shown anywhere
+WindowFailure window_failure = WindowFailure::none;
+int window_swap_interval = 0;
+std::string window_vsync_report;
+
+// Adaptive vsync waits for the display unless a frame is late, which it then shows at once
+// instead of waiting a whole refresh; drivers without it get plain vsync.
+static void window_set_vsync(WindowVsync vsync) {
+    window_vsync_report = "left to the driver";
+    if (window_offscreen && vsync != WindowVsync::driver_default) {
+        // A pbuffer is shown nowhere: no display to wait for.
+        window_vsync_report = "not asked for: offscreen";
+        window_swap_interval = SDL_GL_GetSwapInterval();
+        return;
+    }
+    if (vsync == WindowVsync::on) {
+        if (SDL_GL_SetSwapInterval(-1) == 0)
+            window_vsync_report = "adaptive";
+        else if (SDL_GL_SetSwapInterval(1) == 0)
+            window_vsync_report = "on (no adaptive vsync here)";
+        else
+            window_vsync_report = std::string("refused by the driver: ") + SDL_GetError();
+    } else if (vsync == WindowVsync::off) {
+        window_vsync_report = SDL_GL_SetSwapInterval(0) == 0 ? "off" : "off refused by the driver";
+    }
+    window_swap_interval = SDL_GL_GetSwapInterval();
+}
 
 bool parse_renderer_choice(const char* text, RendererChoice* choice) {
     if (strcmp(text, "auto") == 0)
@@ -120,8 +146,17 @@ static SDL_GLContext window_start_renderer(SDL_Window* window, RendererChoice ch
 }
 
 bool create_window(SDL_Window** window_out, const WindowOptions& options) {
+    window_failure = WindowFailure::system;
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         failure_say(stderr, "oske: cannot initialise video: %s", SDL_GetError());
+        return false;
+    }
+    int displays = SDL_GetNumVideoDisplays();
+    if (options.display > 0 && options.display >= displays) {
+        window_failure = WindowFailure::bad_option;
+        failure_say(stderr,
+                    "oske: --display %d: there is no such display (this system has %d, from 0)",
+                    options.display, displays < 0 ? 0 : displays);
         return false;
     }
     SDL_ShowCursor(SDL_DISABLE);
@@ -129,9 +164,12 @@ bool create_window(SDL_Window** window_out, const WindowOptions& options) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (options.hidden)
         flags |= SDL_WINDOW_HIDDEN;
-    SDL_Window* window =
-        SDL_CreateWindow("Quorvent::OSKE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         options.width, options.height, flags);
+    if (options.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // The windowed size is kept for when fullscreen is left.
+    int position = (int)SDL_WINDOWPOS_CENTERED_DISPLAY(options.display);
+    SDL_Window* window = SDL_CreateWindow("Quorvent::OSKE", position, position, options.width,
+                                          options.height, flags);
     if (!window) {
         failure_say(stderr, "oske: cannot create the window: %s", SDL_GetError());
         return false;
@@ -143,6 +181,8 @@ bool create_window(SDL_Window** window_out, const WindowOptions& options) {
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     window_offscreen = driver && strcmp(driver, "offscreen") == 0;
+    window_set_vsync(options.vsync);
+    window_failure = WindowFailure::none;
     *window_out = window;
     return true;
 }

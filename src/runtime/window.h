@@ -16,13 +16,30 @@ constexpr float picture_largest_point = 4.0f;
 
 extern SDL_Window* demo_window;
 
+// What the swap of a frame waits for. The capture leaves it to the driver; the demo asks for
+// vsync unless told not to.
+enum class WindowVsync { driver_default, off, on };
+
 struct WindowOptions {
     int width = 1280;
     int height = 720;
-    bool hidden = false; // offline capture: no visible window
+    bool hidden = false;     // offline capture: no visible window
+    bool fullscreen = false; // desktop fullscreen from the start
+    int display = 0;         // SDL's display index
+    WindowVsync vsync = WindowVsync::driver_default;
     RendererChoice renderer = RendererChoice::automatic;
 };
 
+// Why create_window() failed: the system could not give a window, or the options asked for
+// what is not there (a display beyond the last).
+enum class WindowFailure { none, system, bad_option };
+extern WindowFailure window_failure;
+
+// The swap interval the context runs with after create_window(): -1 adaptive, 1 vsync, 0 none,
+// as SDL reports it.
+extern int window_swap_interval;
+// What became of the vsync asked for, in a few words.
+extern std::string window_vsync_report;
 // "auto", "fixed" or "shader"; false for anything else.
 bool parse_renderer_choice(const char* text, RendererChoice* choice);
 

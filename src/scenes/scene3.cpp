@@ -17,7 +17,7 @@ AnimatedStick** scene3_sticks = nullptr;
 Vector3* scene3_flash_positions = nullptr;
 Vector3* scene3_flash_axes = nullptr;
 SyncTriggerTable scene3_triggers;
-float scene3_spin_angle = 0.0f; // not reset by init: the beats of the run add up
+Scene3State scene3_state; // not reset by init: the beats of the run add up
 
 static int scene3_leads[scene3_ribbon_count];
 // A stick's end points no longer move once its turn is over; they are worked out once here.
@@ -123,10 +123,10 @@ void scene3_draw(float progress) {
 
     float beat = scene3_triggers.update();
     if (scene3_triggers.fired_this_frame())
-        scene3_spin_angle -= 34.0f; // once per frame, however many triggers fired together
+        scene3_state.spin_angle -= 34.0f; // once per frame, however many triggers fired together
 
     gfx_rotatef(160.0f * progress, 1.0f, 0.0f, 0.0f);
-    gfx_rotatef(scene3_spin_angle, 1.0f, 0.0f, 0.0f);
+    gfx_rotatef(scene3_state.spin_angle, 1.0f, 0.0f, 0.0f);
 
     gfx_disable(GFX_TEXTURE_2D);
     gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);

@@ -13,7 +13,12 @@ extern AnimatedStick** scene3_sticks; // [ribbon][stick]
 extern Vector3* scene3_flash_positions;
 extern Vector3* scene3_flash_axes;
 extern SyncTriggerTable scene3_triggers;
-extern float scene3_spin_angle; // degrees; kept for the whole run, one -34 step per beat frame
+// What the scene's frames change and later frames read: one record, so that a checkpoint of a
+// run is a copy of it.
+struct Scene3State {
+    float spin_angle = 0.0f; // degrees; kept for the whole run, one -34 step per beat frame
+};
+extern Scene3State scene3_state;
 
 // How far ahead of the others ribbon k grows (sticks at progress 0; negative: still hidden).
 int scene3_lead(int k);

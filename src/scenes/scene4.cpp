@@ -16,7 +16,7 @@
 Scene4Mote* scene4_motes = nullptr;
 SplinePath scene4_path;
 SyncTriggerTable scene4_triggers;
-int scene4_camera_index = 0;
+Scene4State scene4_state;
 
 const Vector3 scene4_viewpoints[scene4_viewpoint_count] = {
     {0, 2, -7}, {1, 3, -5}, {-2, 2.3f, -8}, {-3, -4, 5}, {3, -2.3f, 7}, {2, 1.3f, 5}, {1, -4.3f, 5},
@@ -117,14 +117,14 @@ void scene4_draw(float progress) {
     gfx_load_identity();
 
     Vector3 eye, centre;
-    scene4_camera(scene4_camera_index, p, eye, centre);
+    scene4_camera(scene4_state.camera_index, p, eye, centre);
     gfx_look_at(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, 0.2f, 0.8f, 0.0f);
     gfx_rotatef(70.0f * p, 0, 1, 0);
 
     float flare = ramp(p, 0.15f, 0.2f);
     float pulse = scene4_triggers.update();
     if (scene4_triggers.fired_this_frame())
-        scene4_camera_index += 1; // the cut shows from the next frame on
+        scene4_state.camera_index += 1; // the cut shows from the next frame on
 
     gfx_point_size(4);
     gfx_disable(GFX_TEXTURE_2D);

@@ -21,7 +21,12 @@ constexpr int scene4_viewpoint_count = 7;
 extern Scene4Mote* scene4_motes;
 extern SplinePath scene4_path;
 extern SyncTriggerTable scene4_triggers;
-extern int scene4_camera_index; // trigger frames seen so far, for the whole run
+// What the scene's frames change and later frames read (besides the random sequence): one
+// record, so that a checkpoint of a run is a copy of it.
+struct Scene4State {
+    int camera_index = 0; // trigger frames seen so far, for the whole run
+};
+extern Scene4State scene4_state;
 
 extern const Vector3 scene4_viewpoints[scene4_viewpoint_count];
 

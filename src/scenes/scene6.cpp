@@ -17,9 +17,7 @@
 
 WalkStrand* scene6_strands = nullptr;
 SyncTriggerTable scene6_triggers;
-bool scene6_rung_thin = true;
-float scene6_spin_angle = 0.0f;
-Vector3 scene6_spin_axis;
+Scene6State scene6_state;
 
 void scene6_init() {
     scene6_strands = new WalkStrand[scene6_strand_count];
@@ -81,7 +79,8 @@ void draw_strand(const WalkStrand& strand, float alpha, float progress) {
     gfx_translatef(strand.origin.x, strand.origin.y, strand.origin.z);
 
     // The fan pivots on the first point: the area swept from the start to the growing end.
-    gfx_color4f(strand.fill_colour.x, strand.fill_colour.y, strand.fill_colour.z, 0.25f * alpha * s);
+    gfx_color4f(strand.fill_colour.x, strand.fill_colour.y, strand.fill_colour.z,
+                0.25f * alpha * s);
     gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
     gfx_begin(GFX_TRIANGLE_FAN);
     for (int i = 0; i < n; ++i)
@@ -111,9 +110,9 @@ void scene6_draw(float progress) {
 
     float pulse = 0.5f * scene6_triggers.update();
     if (scene6_triggers.fired_this_frame()) {
-        scene6_rung_thin = !scene6_rung_thin;
-        scene6_spin_angle += 25.0f;
-        scene6_spin_axis =
+        scene6_state.rung_thin = !scene6_state.rung_thin;
+        scene6_state.spin_angle += 25.0f;
+        scene6_state.spin_axis =
             Vector3(sinf(187.0f * progress), sinf(114.0f * progress), sinf(81.0f * progress));
     }
 
@@ -133,7 +132,7 @@ void scene6_draw(float progress) {
         Vector3 p1 = sum(p0, Vector3(0.25f, 0, 0));
         Vector3 p2 = sum(p0, Vector3(0, 0, -4));
         Vector3 p3 = sum(p1, Vector3(0, 0, -4));
-        if (scene6_rung_thin) {
+        if (scene6_state.rung_thin) {
             float alpha = 0.6f * fade * pulse;
             float core = fade * pulse;
             draw_glow_line(p0, p1, purple_colour, 5.0f, alpha, core);
@@ -170,7 +169,8 @@ void scene6_draw(float progress) {
     // The strand cluster: one turn over the scene, plus the snaps the triggers added.
     gfx_push_matrix();
     gfx_rotatef(360.0f * progress, 0, 1, 0.2f);
-    gfx_rotatef(scene6_spin_angle, scene6_spin_axis.x, scene6_spin_axis.y, scene6_spin_axis.z);
+    gfx_rotatef(scene6_state.spin_angle, scene6_state.spin_axis.x, scene6_state.spin_axis.y,
+                scene6_state.spin_axis.z);
     gfx_disable(GFX_TEXTURE_2D);
     gfx_disable(GFX_DEPTH_TEST);
     gfx_enable(GFX_BLEND);

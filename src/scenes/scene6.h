@@ -20,9 +20,14 @@ constexpr int scene6_rung_count = 25;
 
 extern WalkStrand* scene6_strands;
 extern SyncTriggerTable scene6_triggers;
-extern bool scene6_rung_thin;    // flipped on every trigger event
-extern float scene6_spin_angle;  // degrees, +25 on every trigger event
-extern Vector3 scene6_spin_axis; // re-sampled on every trigger event
+// What the scene's frames change and later frames read: one record, so that a checkpoint of a
+// run is a copy of it.
+struct Scene6State {
+    bool rung_thin = true;   // flipped on every trigger event
+    float spin_angle = 0.0f; // degrees, +25 on every trigger event
+    Vector3 spin_axis;       // re-sampled on every trigger event
+};
+extern Scene6State scene6_state;
 
 // How far a strand has grown at this progress: false when it is not drawn at all, else the
 // number of points shown and its brightness sin(π g).

@@ -155,7 +155,7 @@ void scene7_draw(float progress) {
         gfx_begin(GFX_LINE_STRIP);
         for (int i = 0; i < n; ++i) {
             gfx_color4f(orange_colour.x, orange_colour.y, orange_colour.z,
-                      2.0f * fade * scene7_band_weight[i]);
+                        2.0f * fade * scene7_band_weight[i]);
             gfx_vertex3fv(&scene7_band_edge[j][i].x);
         }
         gfx_end();

@@ -3,7 +3,9 @@
 // and move the butterflies, camera triggers change the viewpoint and their colours.
 #include "scenes/scene8.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "math/libc_rand.h"
 #include "math/random.h"
@@ -16,12 +18,9 @@
 
 Vector3* scene8_curve = nullptr;
 GridMesh* scene8_floor = nullptr;
-int* scene8_spark_vertex = nullptr;
-unsigned char* scene8_spark_flags = nullptr;
+Scene8State scene8_state;
 SyncTriggerTable* scene8_spark_triggers = nullptr;
 SyncTriggerTable* scene8_camera_triggers = nullptr;
-int scene8_spark_count = 0;
-int scene8_camera_count = 0;
 
 // The floor's line vertices, shifted forward, worked out once from the mesh.
 static Vector3* scene8_floor_points = nullptr;
@@ -77,7 +76,7 @@ Vector3 scene8_eye(float p) {
     Vector3 ahead = scaled(Vector3(0.0f, 0.0f, 14.0f), p);
     Vector3 circle = scaled(Vector3(sinf(4.4f * p), 0.0f, cosf(4.4f * p)), 2.0f);
     return sum(sum(sum(Vector3(0.0f, 7.0f + p, -7.0f), ahead), circle),
-               camera_offset[scene8_camera_count % 5]);
+               camera_offset[scene8_state.camera_count % 5]);
 }
 
 Vector3 scene8_centre(float p) {
@@ -102,8 +101,8 @@ void scene8_init() {
 
     // Only read while a spark pulse is live, which needs a firing that fills them first;
     // zeroed all the same.
-    scene8_spark_vertex = new int[scene8_spark_set_size]();
-    scene8_spark_flags = new unsigned char[scene8_spark_set_size]();
+    std::fill(std::begin(scene8_state.spark_vertex), std::end(scene8_state.spark_vertex), 0);
+    std::fill(std::begin(scene8_state.spark_flags), std::end(scene8_state.spark_flags), 0);
 
     scene8_spark_triggers = new SyncTriggerTable();
     scene8_spark_triggers->init(200);
@@ -168,15 +167,15 @@ void scene8_draw(float progress) {
 
     // A spark firing draws a new set of vertices and directions from the C library's sequence.
     if (scene8_spark_triggers->fired_this_frame()) {
-        scene8_spark_count += 1;
+        scene8_state.spark_count += 1;
         for (int i = 0; i < scene8_spark_set_size; ++i) {
-            scene8_spark_vertex[i] = libc_rand() % 2500;
-            scene8_spark_flags[i] = (unsigned char)(libc_rand() % 255);
+            scene8_state.spark_vertex[i] = libc_rand() % 2500;
+            scene8_state.spark_flags[i] = (unsigned char)(libc_rand() % 255);
         }
     }
     scene8_camera_triggers->update();
     if (scene8_camera_triggers->fired_this_frame())
-        scene8_camera_count += 1;
+        scene8_state.camera_count += 1;
 
     // Camera: flying forward over the floor, circling, from the current viewpoint offset.
     gfx_load_identity();
@@ -226,11 +225,11 @@ void scene8_draw(float progress) {
         gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE_MINUS_SRC_ALPHA);
         gfx_begin(GFX_LINES);
         for (int i = 0; i < scene8_spark_draw_count; ++i) {
-            int vertex = scene8_spark_vertex[i];
+            int vertex = scene8_state.spark_vertex[i];
             const Vector3& v = vertices[vertex].position;
             const Vector3& colour = (vertex & 1) ? orange_colour : navy_colour;
             for (int bit : spark_bits) {
-                if (!(scene8_spark_flags[i] & bit))
+                if (!(scene8_state.spark_flags[i] & bit))
                     continue;
                 Vector3 end = spark_end(v, bit, length);
                 gfx_color4f(colour.x, colour.y, colour.z, a);
@@ -245,9 +244,9 @@ void scene8_draw(float progress) {
         gfx_blend_func(GFX_SRC_ALPHA, GFX_ONE);
         gfx_begin(GFX_LINES);
         for (int i = 0; i < scene8_spark_draw_count; ++i) {
-            const Vector3& v = vertices[scene8_spark_vertex[i]].position;
+            const Vector3& v = vertices[scene8_state.spark_vertex[i]].position;
             for (int bit : spark_bits) {
-                if (!(scene8_spark_flags[i] & bit))
+                if (!(scene8_state.spark_flags[i] & bit))
                     continue;
                 Vector3 end = spark_end(v, bit, length);
                 gfx_color4f(1.0f, 1.0f, 1.0f, fade);
@@ -262,7 +261,7 @@ void scene8_draw(float progress) {
     // The butterflies, one after another, at places and in colours the music moves on.
     gfx_enable_client_state(GFX_VERTEX_ARRAY);
     for (int i = 0; i < 9; ++i) {
-        Vector3 place = scene8_butterfly_place((scene8_spark_count + i) % 15, p);
+        Vector3 place = scene8_butterfly_place((scene8_state.spark_count + i) % 15, p);
         gfx_push_matrix();
         gfx_translatef(place.x, place.y, place.z);
         gfx_rotatef(90.0f, 0.0f, -1.0f, 0.0f);
@@ -270,7 +269,7 @@ void scene8_draw(float progress) {
         gfx_rotatef(tilt_y_amplitude[i] * sinf(7.0f * p), 0.0f, 1.0f, 0.0f);
         gfx_scalef(0.4f, 0.4f, 0.4f);
 
-        int pick = (scene8_camera_count + i) % 3;
+        int pick = (scene8_state.camera_count + i) % 3;
         const Vector3& colour = pick == 0 ? red_colour : pick == 1 ? orange_colour : navy_colour;
         float start = i * 0.1f;
         float grow = ramp(p, start + 0.1f, start + 0.35f);
@@ -283,10 +282,6 @@ void scene8_draw(float progress) {
 void scene8_free() {
     delete[] scene8_curve;
     scene8_curve = nullptr;
-    delete[] scene8_spark_vertex;
-    scene8_spark_vertex = nullptr;
-    delete[] scene8_spark_flags;
-    scene8_spark_flags = nullptr;
     delete[] scene8_floor_points;
     scene8_floor_points = nullptr;
     scene8_floor_point_count = 0;

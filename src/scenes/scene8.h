@@ -12,12 +12,17 @@ constexpr int scene8_spark_draw_count = 500; // entries drawn: the first of the 
 
 extern Vector3* scene8_curve; // x-z outline; y is scratch, rewritten by every butterfly
 extern GridMesh* scene8_floor;
-extern int* scene8_spark_vertex;          // floor vertex indices 0 … 2499
-extern unsigned char* scene8_spark_flags; // bits 2, 4, 8, 16 pick the four directions
+// What the scene's frames change and later frames read (besides the C library's sequence): one
+// record, so that a checkpoint of a run is a copy of it.
+struct Scene8State {
+    int spark_vertex[scene8_spark_set_size] = {};          // floor vertex indices 0 … 2499
+    unsigned char spark_flags[scene8_spark_set_size] = {}; // bits 2, 4, 8, 16: four directions
+    int spark_count = 0;                                   // spark firings so far; never reset
+    int camera_count = 0;                                  // camera firings so far; never reset
+};
+extern Scene8State scene8_state;
 extern SyncTriggerTable* scene8_spark_triggers;
 extern SyncTriggerTable* scene8_camera_triggers;
-extern int scene8_spark_count;  // spark firings so far; never reset
-extern int scene8_camera_count; // camera firings so far; never reset
 
 // The grid without diagonals: two lines (four points) per even triangle of the mesh, moved by
 // shift. Writes triangle_count * 2 points to out and returns that number.

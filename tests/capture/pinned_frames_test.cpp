@@ -10,7 +10,9 @@
 
 namespace {
 
-// A few frames in three scenes, small: each costs seconds under the emulator.
+// A few frames in three scenes, small, each drawn alone: a frame costs seconds under the
+// emulator, and the thousands of frames replayed before each would cost minutes. The pin is
+// about how pixels are drawn, which the replay does not change.
 const char* const pinned_frames = "3000,25006,69000";
 const int frame_times[] = {3000, 25006, 69000};
 
@@ -29,7 +31,7 @@ TEST(PinnedFrames, AProcessorWithoutAvxDrawsTheSameBytes) {
     std::string music = OSKE_BUILD_DIR "/music.xm";
     ScratchDir host, emulated, logs;
     std::vector<std::string> args = {"--music", music,     "--frames", pinned_frames,
-                                     "--size",  "320x180", "--quiet"};
+                                     "--size",  "320x180", "--quiet",  "--alone"};
     std::vector<std::string> host_args = args, emulated_args = args;
     host_args.insert(host_args.end(), {"--out", host.path});
     emulated_args.insert(emulated_args.end(), {"--out", emulated.path});

@@ -120,10 +120,12 @@ TEST(RendererTrace, TheShaderBackEndAsksForNothingADriverCappedAtOnePixelWouldCl
 }
 
 // The stream of the demo's calls before the drawing layer existed, recorded from that build:
-// 98201 calls over frames of six scenes, state queries aside.
+// 98201 calls over frames of six scenes, state queries aside. Drawn alone, as that build drew
+// them: a replay before each frame would send the state its skipped frames leave.
 TEST(RendererTrace, TheFixedBackEndSendsTheCallsTheDemoAlwaysSent) {
-    std::vector<std::string> lines = normalised(traced_calls(
-        "gl", {"--renderer", "fixed", "--frames", "12000,50000,69000,132000,150000,190000"}));
+    std::vector<std::string> lines =
+        normalised(traced_calls("gl", {"--renderer", "fixed", "--alone", "--frames",
+                                       "12000,50000,69000,132000,150000,190000"}));
     uint64_t h = 1469598103934665603ull;
     for (const std::string& line : lines)
         for (unsigned char c : line + "\n") {

@@ -66,8 +66,8 @@ TEST(CommandLine, ParsesInOrderLikeGetopt) {
 }
 
 TEST(CommandLine, UsageErrorNamesTheArgument) {
-    CommandLine option = parse({"--fullscreen"});
-    EXPECT_NE(option.error.find("unknown option '--fullscreen'"), std::string::npos);
+    CommandLine option = parse({"--fulscreen"});
+    EXPECT_NE(option.error.find("unknown option '--fulscreen'"), std::string::npos);
     CommandLine word = parse({"demo.xm"});
     EXPECT_NE(word.error.find("unexpected argument 'demo.xm'"), std::string::npos);
     for (const CommandLine& c : {option, word}) {
@@ -125,4 +125,85 @@ TEST(CommandLineBinary, WithoutArgumentsTheDemoStarts) {
     ASSERT_TRUE(a.output.ended);
     EXPECT_EQ(a.output.status, 1) << a.output.out << a.output.err;
     EXPECT_NE(a.trace.find("startup"), std::string::npos) << a.trace;
+}
+
+TEST(CommandLine, SwitchesSetWhatTheyName) {
+    CommandLine none = parse({});
+    EXPECT_FALSE(none.switches.fullscreen);
+    EXPECT_EQ(none.switches.width, 1280);
+    EXPECT_EQ(none.switches.height, 720);
+    EXPECT_EQ(none.switches.display, 0);
+    EXPECT_FALSE(none.switches.loop);
+    EXPECT_TRUE(none.switches.vsync); // requested unless switched off
+    EXPECT_FALSE(none.switches.director);
+
+    CommandLine all = parse({"--fullscreen", "--window", "1920x1080", "--display=1", "--loop",
+                             "--no-vsync", "--director"});
+    ASSERT_EQ(all.action, CommandLineAction::run) << all.error;
+    EXPECT_TRUE(all.switches.fullscreen);
+    EXPECT_EQ(all.switches.width, 1920);
+    EXPECT_EQ(all.switches.height, 1080);
+    EXPECT_EQ(all.switches.display, 1);
+    EXPECT_TRUE(all.switches.loop);
+    EXPECT_FALSE(all.switches.vsync);
+    EXPECT_TRUE(all.switches.director);
+
+    CommandLine inline_size = parse({"--window=640x360"});
+    EXPECT_EQ(inline_size.switches.width, 640);
+    EXPECT_EQ(inline_size.switches.height, 360);
+    // --help still acts wherever it comes after good switches.
+    EXPECT_EQ(parse({"--loop", "--help"}).action, CommandLineAction::help);
+}
+
+TEST(CommandLine, BadValuesAreNamedInOneLine) {
+    const std::vector<std::vector<std::string>> cases = {{"--window", "0x720"},
+                                                         {"--window", "1280x"},
+                                                         {"--window", "1280*720"},
+                                                         {"--window", "-5x5"},
+                                                         {"--window", "16385x10"},
+                                                         {"--window", " 640x360"},
+                                                         {"--display", "-1"},
+                                                         {"--display", "one"},
+                                                         {"--display", "1.5"},
+                                                         {"--window"},
+                                                         {"--display"},
+                                                         {"--loop=yes"},
+                                                         {"--no-vsync=1"},
+                                                         {"--director=on"}};
+    for (const std::vector<std::string>& args : cases) {
+        CommandLine c = parse(args);
+        EXPECT_EQ(c.action, CommandLineAction::usage_error) << args[0];
+        EXPECT_EQ(c.error.find('\n'), std::string::npos) << c.error;
+        std::string name = args[0].substr(0, args[0].find('='));
+        EXPECT_NE(c.error.find(name), std::string::npos) << c.error;
+        if (args.size() > 1) {
+            EXPECT_NE(c.error.find("'" + args[1] + "'"), std::string::npos) << c.error;
+        }
+    }
+}
+
+TEST(CommandLineBinary, BadSwitchValueIsStatusTwoAndNoWindow) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--window", "big"}, {"--display", "x"}}) {
+        DemoAnswer a = run_demo(args);
+        ASSERT_TRUE(a.output.ended);
+        EXPECT_EQ(a.output.status, 2) << a.output.err;
+        EXPECT_EQ(a.trace, "");
+        EXPECT_EQ(count_lines(a.output.err), 1u) << a.output.err;
+        EXPECT_NE(a.output.err.find(args[0] + ": '" + args[1] + "'"), std::string::npos)
+            << a.output.err;
+    }
+}
+
+TEST(CommandLineBinary, HelpDocumentsTheSwitchesAndTheDirectorKeys) {
+    DemoAnswer a = run_demo({"--help"});
+    ASSERT_EQ(a.output.status, 0);
+    for (const char* needle :
+         {"--fullscreen", "--window WxH", "--display N", "--loop", "--no-vsync", "--director",
+          "Alt+Enter", "adaptive", "Space", "Page Up", "1/8x", "loop the current scene"})
+        EXPECT_NE(a.output.out.find(needle), std::string::npos) << needle;
+    // Every line fits a terminal.
+    size_t start = 0;
+    for (size_t end; (end = a.output.out.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 79u) << a.output.out.substr(start, end - start);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "support/run_program.h"
@@ -131,20 +132,31 @@ class DesktopSession : public ::testing::Test {
         return run_program(argv, {{"DISPLAY", display_}}, timeout_s);
     }
 
-    // Starts the demo on this display and gives its window once it shows.
-    std::string start_demo() {
-        demo_ =
-            child_start({OSKE_BINARY_PATH}, {{"DISPLAY", display_},
-                                             {"SDL_VIDEODRIVER", "x11"},
-                                             {"SDL_AUDIODRIVER", "dummy"},
-                                             {"OSKE_TEST_START_MS", start_ms},
-                                             {"OSKE_TEST_MUSIC_PATH", OSKE_BUILD_DIR "/music.xm"},
-                                             {"OSKE_TEST_TRACE", trace_}});
+    // Starts the demo on this display with these switches and gives its window once it shows
+    // and the window manager has taken it in.
+    std::string start_demo(const std::vector<std::string>& switches = {}) {
+        std::vector<std::string> argv = {OSKE_BINARY_PATH};
+        argv.insert(argv.end(), switches.begin(), switches.end());
+        demo_ = child_start(argv, {{"DISPLAY", display_},
+                                   {"SDL_VIDEODRIVER", "x11"},
+                                   {"SDL_AUDIODRIVER", "dummy"},
+                                   {"OSKE_TEST_START_MS", start_ms},
+                                   {"OSKE_TEST_MUSIC_PATH", OSKE_BUILD_DIR "/music.xm"},
+                                   {"OSKE_TEST_TRACE", trace_}});
         if (!wait_for_text(demo_, trace_, "running", 60.0))
             return "";
         ProgramOutput found =
             x({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Quorvent::OSKE$"}, 60.0);
-        return found.status == 0 ? found.out.substr(0, found.out.find('\n')) : "";
+        if (found.status != 0)
+            return "";
+        std::string window = found.out.substr(0, found.out.find('\n'));
+        // Visible is not yet managed: the window manager frames the window (and so unmaps and
+        // maps it again) a moment later, and focus given before that is lost.
+        poll_until(30.0, [&] {
+            return x({"xprop", "-id", window, "_NET_FRAME_EXTENTS"}).out.find(" = ") !=
+                   std::string::npos;
+        });
+        return window;
     }
 
     WindowGeometry geometry(const std::string& window) {
@@ -172,8 +184,14 @@ class DesktopSession : public ::testing::Test {
         return screenshot(window, &image) ? xwd_distinct_colours(image) : 0;
     }
 
+    // Focuses the window and types a key. Each focus wait is bounded and asked again:
+    // `windowfocus --sync` waits without end when the focus it gave is taken away before it
+    // looks (a window manager still framing the new window moves it).
     void press(const std::string& window, const char* key) {
-        ASSERT_EQ(x({"xdotool", "windowfocus", "--sync", window}).status, 0);
+        bool focused = poll_until(60.0, [&] {
+            return x({"xdotool", "windowfocus", "--sync", window}, 15.0).status == 0;
+        });
+        ASSERT_TRUE(focused) << "the window never got the focus";
         ASSERT_EQ(x({"xdotool", "key", key}).status, 0);
     }
 
@@ -211,6 +229,11 @@ TEST_F(DesktopSession, WindowDrawsGoesFullscreenAndBackAndQuitsOnQ) {
     EXPECT_NEAR(opened.y + opened.height / 2, screen_h / 2, 64);
     ASSERT_TRUE(poll_until(30.0, [&] { return colours_shown(window) >= 64; }))
         << "the window shows no drawn picture";
+    // Vsync is asked for (adaptive, else on); Mesa's software GLX under Xvfb has neither, which
+    // the trace then says.
+    std::string trace = read_text_file(trace_);
+    EXPECT_NE(trace.find("(vsync "), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("left to the driver"), std::string::npos) << trace;
 
     press(window, "f");
     ASSERT_TRUE(poll_until(10.0, [&] {
@@ -223,7 +246,8 @@ TEST_F(DesktopSession, WindowDrawsGoesFullscreenAndBackAndQuitsOnQ) {
     // corner. What the window showed before the resize may linger beside it until the first
     // new frame, so the part right of x = 1280 must be drawn and moving.
     double drawn = 0, moved = 0;
-    EXPECT_TRUE(poll_until(10.0,
+    // Under load a frame of the whole screen can take a second or more.
+    EXPECT_TRUE(poll_until(30.0,
                            [&] {
                                XwdImage first, second;
                                if (!screenshot(window, &first))
@@ -259,4 +283,98 @@ TEST_F(DesktopSession, ClosingTheWindowEndsTheDemoWithStatusZero) {
     press(window, "alt+F4");
     EXPECT_EQ(demo_status(), 0) << log();
     EXPECT_NE(read_text_file(trace_).find("ended"), std::string::npos) << log();
+}
+
+// Switches a viewer picks: a window size (centred as before), vsync off, and the display
+// counted from 0, where a display that is not there is refused before any window.
+TEST_F(DesktopSession, WindowSizeAndVsyncSwitches) {
+    std::string window = start_demo({"--window", "800x450", "--no-vsync", "--display", "0"});
+    ASSERT_NE(window, "") << log();
+    WindowGeometry opened = geometry(window);
+    EXPECT_EQ(opened.width, 800);
+    EXPECT_EQ(opened.height, 450);
+    EXPECT_NEAR(opened.x + opened.width / 2, screen_w / 2, 64);
+    EXPECT_NEAR(opened.y + opened.height / 2, screen_h / 2, 64);
+    // Asked for off; Mesa's software GLX under Xvfb has no swap control and refuses even that.
+    EXPECT_NE(read_text_file(trace_).find("swap interval 0 (vsync off"), std::string::npos)
+        << log();
+    press(window, "q");
+    EXPECT_EQ(demo_status(), 0) << log();
+
+    ProgramOutput refused = x({OSKE_BINARY_PATH, "--display", "7"});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    EXPECT_NE(refused.err.find("--display 7"), std::string::npos) << refused.err;
+    EXPECT_EQ(x({"xdotool", "search", "--name", "^Quorvent::OSKE$"}).out, "");
+}
+
+// --fullscreen opens filling the screen; Alt+Enter brings the window back, as "f" does.
+TEST_F(DesktopSession, FullscreenSwitchAndAltEnter) {
+    std::string window = start_demo({"--fullscreen"});
+    ASSERT_NE(window, "") << log();
+    ASSERT_TRUE(poll_until(10.0, [&] {
+        WindowGeometry g = geometry(window);
+        return fullscreen(window) && g.width == screen_w && g.height == screen_h;
+    })) << "not fullscreen at start";
+    press(window, "alt+Return");
+    ASSERT_TRUE(poll_until(10.0, [&] {
+        WindowGeometry g = geometry(window);
+        return !fullscreen(window) && g.width == 1280 && g.height == 720;
+    })) << "not back to 1280 x 720 after Alt+Enter";
+    press(window, "alt+Return");
+    EXPECT_TRUE(poll_until(10.0, [&] { return fullscreen(window); }))
+        << "not fullscreen again after the second Alt+Enter";
+    press(window, "q");
+    EXPECT_EQ(demo_status(), 0) << log();
+}
+
+// --loop: at the end the demo starts again rather than ending.
+TEST_F(DesktopSession, LoopStartsAgainAtTheEnd) {
+    std::string window = start_demo({"--loop"});
+    ASSERT_NE(window, "") << log();
+    // The run starts 12 s before the end.
+    ASSERT_TRUE(wait_for_text(demo_, trace_, "loop", 60.0)) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(poll_until(10.0, [&] { return colours_shown(window) >= 2; }));
+    press(window, "q");
+    EXPECT_EQ(demo_status(), 0) << log();
+}
+
+// The director in a real window: it opens paused at 0 with its display, and its keys play,
+// seek, speed up, loop, hide the display and quit.
+TEST_F(DesktopSession, DirectorKeysInARealWindow) {
+    std::string window = start_demo({"--director"});
+    ASSERT_NE(window, "") << log();
+    // The display: a dark panel at the top left over the light ground of frame 0.
+    XwdImage shown;
+    ASSERT_TRUE(poll_until(30.0, [&] { return screenshot(window, &shown); }));
+    auto pixel = [](const XwdImage& image, uint32_t px, uint32_t py) {
+        return image.pixels[(size_t)py * image.width + px];
+    };
+    uint32_t panel = pixel(shown, 300, 300), ground = pixel(shown, 1000, 300);
+    EXPECT_NE(panel, ground) << "no display over the picture";
+    const std::pair<const char*, const char*> steps[] = {
+        {"Right", "director frame 60 playing 0"},
+        {"Next", "director frame 1200 playing 0"},
+        {"period", "director frame 1201 playing 0"},
+        {"comma", "director frame 1200 playing 0"},
+        {"comma", "director frame 1199 playing 0"},
+        {"bracketright", "speed 2 loop 0"},
+        {"l", "loop 1"},
+        {"space", "playing 1"},
+        {"space", "playing 0"},
+        {"h", "display 0"},
+    };
+    for (const auto& [key, expected] : steps) {
+        press(window, key);
+        EXPECT_TRUE(wait_for_text(demo_, trace_, expected, 30.0))
+            << "after " << key << ": " << log();
+    }
+    // Hidden, the panel's place shows the picture.
+    EXPECT_TRUE(poll_until(10.0, [&] {
+        XwdImage now;
+        return screenshot(window, &now) && pixel(now, 300, 300) != panel;
+    })) << "the display did not hide";
+    press(window, "q");
+    EXPECT_EQ(demo_status(), 0) << log();
 }

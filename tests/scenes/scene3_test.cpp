@@ -222,28 +222,28 @@ TEST_F(Scene3Gl, MidWindowHoldsNavyAndOrangeRibbons) {
 }
 
 TEST_F(Scene3Gl, SpinStepsBackOncePerFrameWithAFiredBeat) {
-    float spin = scene3_spin_angle; // kept across inits: earlier tests may have moved it
+    float spin = scene3_state.spin_angle; // kept across inits: earlier tests may have moved it
     demo_clock.seconds = 45.0f;
     draw(0.27f);
-    EXPECT_EQ(scene3_spin_angle, spin);
+    EXPECT_EQ(scene3_state.spin_angle, spin);
     EXPECT_FALSE(scene3_triggers.fired_this_frame());
 
     music_force_position(14, 0);
     demo_clock.seconds = 45.1f;
     draw(0.275f);
     EXPECT_TRUE(scene3_triggers.fired_this_frame());
-    EXPECT_EQ(scene3_spin_angle, spin - 34.0f);
+    EXPECT_EQ(scene3_state.spin_angle, spin - 34.0f);
 
     // Still on the same row next frame: the trigger has fired already.
     demo_clock.seconds = 45.12f;
     draw(0.276f);
     EXPECT_FALSE(scene3_triggers.fired_this_frame());
-    EXPECT_EQ(scene3_spin_angle, spin - 34.0f);
+    EXPECT_EQ(scene3_state.spin_angle, spin - 34.0f);
 
     music_force_position(14, 12);
     demo_clock.seconds = 45.4f;
     draw(0.29f);
-    EXPECT_EQ(scene3_spin_angle, spin - 68.0f);
+    EXPECT_EQ(scene3_state.spin_angle, spin - 68.0f);
     demo_clock.seconds = 0.0f;
 }
 

@@ -213,28 +213,28 @@ struct Scene4Triggers : Scene4Gl {
 };
 
 TEST_F(Scene4Triggers, CameraCutsOnTheFollowingFrame) {
-    int first = scene4_camera_index; // kept for the whole run, whatever ran before
-    music_force_position(21, 0);     // no trigger of this scene
+    int first = scene4_state.camera_index; // kept for the whole run, whatever ran before
+    music_force_position(21, 0);           // no trigger of this scene
     demo_clock.seconds = 61.0f;
     EXPECT_EQ(scene4_drawn_view(0.1f), scene4_expected_view(first, 0.1f));
-    EXPECT_EQ(scene4_camera_index, first);
+    EXPECT_EQ(scene4_state.camera_index, first);
 
     // The frame in which (22, 0) fires still shows the old viewpoint, at full pulse.
     music_force_position(22, 0);
     demo_clock.seconds = 61.5f;
     EXPECT_EQ(scene4_drawn_view(0.125f), scene4_expected_view(first, 0.125f));
     EXPECT_TRUE(scene4_triggers.fired_this_frame());
-    EXPECT_EQ(scene4_camera_index, first + 1);
+    EXPECT_EQ(scene4_state.camera_index, first + 1);
 
     // Still at the same row next frame: fired once only, the cut shows now.
     demo_clock.seconds = 61.52f;
     EXPECT_EQ(scene4_drawn_view(0.126f), scene4_expected_view(first + 1, 0.126f));
     EXPECT_FALSE(scene4_triggers.fired_this_frame());
-    EXPECT_EQ(scene4_camera_index, first + 1);
+    EXPECT_EQ(scene4_state.camera_index, first + 1);
 }
 
 TEST_F(Scene4Triggers, SevenCutsComeBackToTheSameViewpoint) {
-    int first = scene4_camera_index;
+    int first = scene4_state.camera_index;
     const int positions[7][2] = {{22, 0},  {22, 32}, {22, 40}, {23, 0},
                                  {23, 32}, {23, 40}, {24, 40}};
     float seconds = 62.0f;
@@ -246,7 +246,7 @@ TEST_F(Scene4Triggers, SevenCutsComeBackToTheSameViewpoint) {
         EXPECT_TRUE(scene4_triggers.fired_this_frame()) << pos[0] << "," << pos[1];
         seconds += 1.0f;
     }
-    EXPECT_EQ(scene4_camera_index, first + 7);
+    EXPECT_EQ(scene4_state.camera_index, first + 7);
     music_force_position(24, 1);
     EXPECT_EQ(scene4_drawn_view(0.3f), scene4_expected_view(first, 0.3f));
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);

@@ -205,13 +205,13 @@ RungChange scene6_rung_change(const std::vector<Rgba>& lit, const std::vector<Rg
 }
 
 TEST_F(Scene6Triggers, EachTriggerSwitchesTheRungStyleAndSnapsTheCluster) {
-    bool thin = scene6_rung_thin; // kept for the whole run, whatever ran before
-    float angle = scene6_spin_angle;
+    bool thin = scene6_state.rung_thin; // kept for the whole run, whatever ran before
+    float angle = scene6_state.spin_angle;
 
     // Before any trigger of this table: no rungs, no snap.
     std::vector<Rgba> before = scene6_frame_at(35, 0, 110.0f, 0.4f);
-    EXPECT_EQ(scene6_rung_thin, thin);
-    EXPECT_EQ(scene6_spin_angle, angle);
+    EXPECT_EQ(scene6_state.rung_thin, thin);
+    EXPECT_EQ(scene6_state.spin_angle, angle);
 
     for (int step = 0; step < 2; ++step) {
         const int rows[2] = {0, 12};
@@ -219,18 +219,18 @@ TEST_F(Scene6Triggers, EachTriggerSwitchesTheRungStyleAndSnapsTheCluster) {
         float p = 0.4f + 0.05f * step;
         std::vector<Rgba> lit = scene6_frame_at(36, rows[step], seconds, p);
         ASSERT_TRUE(scene6_triggers.fired_this_frame());
-        EXPECT_EQ(scene6_rung_thin, !thin) << step;
-        EXPECT_FLOAT_EQ(scene6_spin_angle, angle + 25.0f) << step;
-        EXPECT_FLOAT_EQ(scene6_spin_axis.x, sinf(187.0f * p));
-        EXPECT_FLOAT_EQ(scene6_spin_axis.y, sinf(114.0f * p));
-        EXPECT_FLOAT_EQ(scene6_spin_axis.z, sinf(81.0f * p));
+        EXPECT_EQ(scene6_state.rung_thin, !thin) << step;
+        EXPECT_FLOAT_EQ(scene6_state.spin_angle, angle + 25.0f) << step;
+        EXPECT_FLOAT_EQ(scene6_state.spin_axis.x, sinf(187.0f * p));
+        EXPECT_FLOAT_EQ(scene6_state.spin_axis.y, sinf(114.0f * p));
+        EXPECT_FLOAT_EQ(scene6_state.spin_axis.z, sinf(81.0f * p));
 
         // 300 ms on, the pulse is gone and the rungs with it; nothing else has changed.
         std::vector<Rgba> quiet = scene6_frame_at(36, 1, seconds + 0.3f, p);
         EXPECT_FALSE(scene6_triggers.fired_this_frame());
         RungChange c = scene6_rung_change(lit, quiet);
         for (int half = 0; half < 2; ++half) {
-            if (scene6_rung_thin) {
+            if (scene6_state.rung_thin) {
                 EXPECT_GT(c.purple[half], 1000) << "step " << step << " half " << half;
                 EXPECT_LT(c.red[half], c.purple[half] / 4) << "step " << step;
             } else {
@@ -238,8 +238,8 @@ TEST_F(Scene6Triggers, EachTriggerSwitchesTheRungStyleAndSnapsTheCluster) {
                 EXPECT_LT(c.purple[half], c.red[half] / 4) << "step " << step;
             }
         }
-        thin = scene6_rung_thin;
-        angle = scene6_spin_angle;
+        thin = scene6_state.rung_thin;
+        angle = scene6_state.spin_angle;
     }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }

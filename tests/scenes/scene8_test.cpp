@@ -251,7 +251,7 @@ TEST_F(Scene8Gl, TriggersCountFiringsAndDrawSparkSetsFromTheSharedSequence) {
     for (int i = 0; i < 20; ++i) // one per strand of scene 6
         rand();
 
-    int sparks = scene8_spark_count, cameras = scene8_camera_count;
+    int sparks = scene8_state.spark_count, cameras = scene8_state.camera_count;
     Vector3 eye_before = scene8_eye(0.1f);
 
     // 50:0 is in both tables: both counters advance once and one spark set is drawn.
@@ -259,13 +259,13 @@ TEST_F(Scene8Gl, TriggersCountFiringsAndDrawSparkSetsFromTheSharedSequence) {
     music_force_position(50, 0);
     begin_frame();
     scene8_draw(0.0f);
-    EXPECT_EQ(scene8_spark_count, sparks + 1);
-    EXPECT_EQ(scene8_camera_count, cameras + 1);
+    EXPECT_EQ(scene8_state.spark_count, sparks + 1);
+    EXPECT_EQ(scene8_state.camera_count, cameras + 1);
     for (int i = 0; i < scene8_spark_set_size; ++i) {
         int vertex = rand() % 2500;
         int flags = rand() % 255;
-        ASSERT_EQ(scene8_spark_vertex[i], vertex) << "entry " << i;
-        ASSERT_EQ(scene8_spark_flags[i], flags) << "entry " << i;
+        ASSERT_EQ(scene8_state.spark_vertex[i], vertex) << "entry " << i;
+        ASSERT_EQ(scene8_state.spark_flags[i], flags) << "entry " << i;
     }
     Vector3 eye_after = scene8_eye(0.1f);
     EXPECT_NE(eye_before.x, eye_after.x);
@@ -274,28 +274,28 @@ TEST_F(Scene8Gl, TriggersCountFiringsAndDrawSparkSetsFromTheSharedSequence) {
     demo_clock.seconds = 140.016f;
     begin_frame();
     scene8_draw(0.001f);
-    EXPECT_EQ(scene8_spark_count, sparks + 1);
-    EXPECT_EQ(scene8_camera_count, cameras + 1);
+    EXPECT_EQ(scene8_state.spark_count, sparks + 1);
+    EXPECT_EQ(scene8_state.camera_count, cameras + 1);
 
     // 52:2 is a spark trigger only; the next set continues the sequence.
     demo_clock.seconds = 140.1f;
     music_force_position(52, 2);
     begin_frame();
     scene8_draw(0.005f);
-    EXPECT_EQ(scene8_spark_count, sparks + 2);
-    EXPECT_EQ(scene8_camera_count, cameras + 1);
-    EXPECT_EQ(scene8_spark_vertex[0], rand() % 2500);
-    EXPECT_EQ(scene8_spark_flags[0], rand() % 255);
+    EXPECT_EQ(scene8_state.spark_count, sparks + 2);
+    EXPECT_EQ(scene8_state.camera_count, cameras + 1);
+    EXPECT_EQ(scene8_state.spark_vertex[0], rand() % 2500);
+    EXPECT_EQ(scene8_state.spark_flags[0], rand() % 255);
 
     // 56:0 is a camera trigger only: the spark set stays.
-    int first_vertex = scene8_spark_vertex[0];
+    int first_vertex = scene8_state.spark_vertex[0];
     demo_clock.seconds = 141.0f;
     music_force_position(56, 0);
     begin_frame();
     scene8_draw(0.05f);
-    EXPECT_EQ(scene8_spark_count, sparks + 2);
-    EXPECT_EQ(scene8_camera_count, cameras + 2);
-    EXPECT_EQ(scene8_spark_vertex[0], first_vertex);
+    EXPECT_EQ(scene8_state.spark_count, sparks + 2);
+    EXPECT_EQ(scene8_state.camera_count, cameras + 2);
+    EXPECT_EQ(scene8_state.spark_vertex[0], first_vertex);
     music_force_position(-1, 0);
 }
 

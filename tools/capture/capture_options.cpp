@@ -65,6 +65,8 @@ static const char* capture_usage_tail =
     ")\n"
     "  --native             lift the renderer's pin (below): faster, but the frames may\n"
     "                       differ from those another processor draws\n"
+    "  --alone              draw each frame after only the run's own frames before it, not\n"
+    "                       after every frame a 60 fps display shows first (see below)\n"
     "  --renderer NAME      auto (default), fixed or shader: how lines and points are\n"
     "                       drawn (see oske --help)\n"
     "  --verbose            say which renderer draws, and why\n"
@@ -75,6 +77,11 @@ static const char* capture_usage_tail =
     "  --help               this text\n"
     "  --version            print the version and exit\n"
     "\n"
+    "A frame shows what the demo shows at its time: what a frame draws depends on the frames\n"
+    "before it (random draws, music triggers, what the scenes keep), so every frame a 60 fps\n"
+    "display shows before it is run through first, without pixels. A --from/--to/--fps run\n"
+    "goes on from there at its own rate; --frames and --every frames are each the 60 fps\n"
+    "run's frame at their time. --alone draws only the run's own frames.\n"
     "Runs without a display or sound card: SDL's offscreen video driver is used unless\n"
     "SDL_VIDEODRIVER is set, and no audio device is opened.\n"
     "Mesa's software renderer compiles its drawing for the processor it runs on, and the\n"
@@ -231,6 +238,10 @@ bool parse_capture_options(int argc, char** argv, CaptureOptions* options, std::
         }
         if (arg == "--pixel-look") {
             o.pixel_look = true;
+            continue;
+        }
+        if (arg == "--alone") {
+            o.alone = true;
             continue;
         }
         if (arg == "--scale-look") {

@@ -37,6 +37,9 @@ struct CaptureOptions {
     bool version = false;
     bool dry_run = false; // print the run's frame times and stop
     bool native = false;  // leave the renderer unpinned
+    // Each frame drawn after only the run's own frames before it, as captures were first made;
+    // by default a frame is what the demo shows at its time after every 60 fps frame before.
+    bool alone = false;
     RendererChoice renderer = RendererChoice::automatic;
     bool scale_look = false; // widths scaled by height / 720: the 1280 x 720 look at any size
     bool pixel_look = false; // widths in pixels at any size, even where scaling is the default

@@ -17,6 +17,7 @@
 #include "render/gfx.h"
 #include "runtime/command_line.h"
 #include "runtime/demo.h"
+#include "runtime/replay.h"
 #include "runtime/virtual_clock.h"
 #include "soundtrack.h"
 #include "video_pipe.h"
@@ -195,11 +196,32 @@ static int capture_main(int argc, char** argv) {
     Progress progress = progress_begin((int)times.size(), options.quiet);
     int drawn = 0;
     bool ok = true, interrupted = false;
+    // A range at its own rate goes on from the 60 fps run's state at its start; listed and
+    // sampled frames are each the 60 fps run's frame at their time.
+    const bool replays = !options.alone;
+    const bool continuous = options.fps > 0;
+    if (replays)
+        replay_begin();
+    DemoState before;
     for (size_t i = 0; i < times.size() && ok; ++i) {
+        bool on_run = false; // the frame is the 60 fps run's own: the run goes on from it
+        if (replays && (!continuous || i == 0)) {
+            int k = replay_frame_from(times[i]);
+            replay_reach(k);
+            on_run = replay_frame_ms(k) == times[i];
+            if (!on_run && !continuous)
+                demo_state_save(&before);
+        }
         int frame_ms = frame_source_render(times[i]);
         if (frame_ms < 0) {
             interrupted = true;
             break;
+        }
+        if (replays && !continuous) {
+            if (on_run)
+                replay_drawn(replay.next);
+            else
+                demo_state_restore(before);
         }
         if (frame_ms != times[i]) {
             error = "the clock gave " + std::to_string(frame_ms) + " ms for frame time " +
