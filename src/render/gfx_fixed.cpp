@@ -30,10 +30,11 @@ static void fixed_nothing() {}
 static GfxLimits fixed_limits() {
     GfxLimits limits;
     GLfloat range[2] = {1.0f, 1.0f};
-    glGetFloatv(GL_SMOOTH_LINE_WIDTH_RANGE, range);
+    // OpenGL 1.1's names for the smooth ranges: Windows' headers stop at 1.1.
+    glGetFloatv(GL_LINE_WIDTH_RANGE, range);
     limits.max_line_width = range[1];
     range[0] = range[1] = 1.0f;
-    glGetFloatv(GL_SMOOTH_POINT_SIZE_RANGE, range);
+    glGetFloatv(GL_POINT_SIZE_RANGE, range);
     limits.max_point_size = range[1];
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, limits.max_viewport);
     return limits;
