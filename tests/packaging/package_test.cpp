@@ -124,7 +124,8 @@ TEST(PackagingSources, ManualPagesRenderWithoutWarnings) {
 TEST(PackagingSources, PhotosensitivityWarningIsWhereViewersLook) {
     for (const char* file :
          {"README.md", "packaging/man/oske.6", "packaging/windows/README.txt.in",
-          "packaging/invalid.quorvent.oske.metainfo.xml", "docs/photosensitivity.md"}) {
+          "packaging/invalid.quorvent.oske.metainfo.xml", "docs/photosensitivity.md",
+          "packaging/web/page/index.html"}) {
         std::string text = read_text_file(source_dir + "/" + file);
         std::string lower = text;
         std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
