@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+// M_PI's value, which Mesa and GLU turn degrees into radians with (not every C library
+// defines M_PI).
+static const double gfx_matrix_pi = 3.14159265358979323846;
+
 GfxMatrix gfx_matrix_identity() {
     GfxMatrix r = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     return r;
@@ -41,8 +45,8 @@ GfxMatrix gfx_matrix_scaled(const GfxMatrix& m, float x, float y, float z) {
 GfxMatrix gfx_matrix_rotation(float degrees, float x, float y, float z) {
     GfxMatrix r = gfx_matrix_identity();
     // The angle goes to radians in double, as Mesa converts it, before the float sine.
-    const float s = sinf((float)(degrees * M_PI / 180.0));
-    const float c = cosf((float)(degrees * M_PI / 180.0));
+    const float s = sinf((float)(degrees * gfx_matrix_pi / 180.0));
+    const float c = cosf((float)(degrees * gfx_matrix_pi / 180.0));
     float* m = r.m; // m[column * 4 + row]
     // About one axis, Mesa writes the sine and cosine straight in.
     if (x == 0.0f && y == 0.0f && z != 0.0f) {
@@ -88,7 +92,7 @@ GfxMatrix gfx_matrix_rotation(float degrees, float x, float y, float z) {
 
 GfxMatrix gfx_matrix_perspective(double fovy, double aspect, double z_near, double z_far) {
     GfxMatrix r = gfx_matrix_identity();
-    const double radians = fovy / 2 * M_PI / 180;
+    const double radians = fovy / 2 * gfx_matrix_pi / 180;
     const double delta_z = z_far - z_near;
     const double sine = sin(radians);
     if (delta_z == 0 || sine == 0 || aspect == 0)

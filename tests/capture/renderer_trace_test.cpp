@@ -5,8 +5,8 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -51,17 +51,31 @@ std::string traced_calls(const std::string& api, const std::vector<std::string>&
 // One call per line without its number, pointers as PTR, and without comments and state queries
 // (which read the context and change nothing in it).
 std::vector<std::string> normalised(const std::string& calls) {
-    static const std::regex number("^[0-9]+ "), pointer("0x[0-9a-f]+");
     std::vector<std::string> lines;
     std::istringstream in(calls);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line.rfind("//", 0) == 0)
             continue;
-        line = std::regex_replace(std::regex_replace(line, number, ""), pointer, "PTR");
-        if (line.rfind("glGet", 0) == 0)
+        size_t digits = line.find_first_not_of("0123456789");
+        if (digits != std::string::npos && digits > 0 && line[digits] == ' ')
+            line.erase(0, digits + 1);
+        std::string plain;
+        for (size_t i = 0; i < line.size();) {
+            if (line.compare(i, 2, "0x") == 0 && i + 2 < line.size() &&
+                isxdigit((unsigned char)line[i + 2])) {
+                i += 2;
+                while (i < line.size() &&
+                       (isdigit((unsigned char)line[i]) || (line[i] >= 'a' && line[i] <= 'f')))
+                    ++i;
+                plain += "PTR";
+            } else {
+                plain += line[i++];
+            }
+        }
+        if (plain.rfind("glGet", 0) == 0)
             continue;
-        lines.push_back(line);
+        lines.push_back(plain);
     }
     return lines;
 }
