@@ -293,7 +293,11 @@ def run_host_capture(host_capture, host_music, work):
     # be told, told so.
     usage = subprocess.run([host_capture, '--help'], capture_output=True, text=True).stdout
     fixed = ['--renderer', 'fixed'] if '--renderer' in usage else []
-    subprocess.run([host_capture, '--music', host_music, *fixed, '--frames',
+    # The page's capture entry draws each listed frame alone, after start-up, as the capture
+    # did before it learned to replay the 60 fps run before a listed frame: --alone asks the
+    # capture for that same definition.
+    alone = ['--alone'] if '--alone' in usage else []
+    subprocess.run([host_capture, '--music', host_music, *fixed, *alone, '--frames',
                     ','.join(map(str, FRAME_TIMES)), '--out', out, '--quiet'],
                    check=True, env=env, stdout=subprocess.DEVNULL)
     return out
