@@ -115,6 +115,7 @@ static int bench_child(const BenchOptions& o) {
         // One pass of the demo's loop, the music's decoding ahead included.
         demo_poll_events();
         demo_render_frame();
+        gfx_present();
         SDL_GL_SwapWindow(demo_window);
         music_player.pump();
         gfx_finish();

@@ -257,6 +257,9 @@ void gfx_finish() {
 void gfx_flush() {
     gfx_backend->flush();
 }
+void gfx_present() {
+    gfx_backend->present();
+}
 void gfx_read_pixels_rgb(int x, int y, int width, int height, unsigned char* rgb) {
     gfx_backend->read_pixels_rgb(x, y, width, height, rgb);
 }

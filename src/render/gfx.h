@@ -129,6 +129,9 @@ void gfx_bind_texture(unsigned texture);
 void gfx_finish();
 // Sends what is batched without waiting (before a buffer swap).
 void gfx_flush();
+// The frame is done: puts it in the window's buffer, which swaps next. Reads back before it see
+// the frame, after it until the next frame's clear too.
+void gfx_present();
 // Reads the back buffer's RGB rows, bottom row first, packed without padding.
 void gfx_read_pixels_rgb(int x, int y, int width, int height, unsigned char* rgb);
 // The oldest error the back end has seen since the last call, or GFX_NO_ERROR.

@@ -56,6 +56,8 @@ struct GfxBackend {
     void (*flush)();
     void (*read_pixels_rgb)(int x, int y, int width, int height, unsigned char* rgb);
     GfxError (*get_error)();
+    // The frame is drawn: before the window's buffers swap, it must be in the window's.
+    void (*present)();
 };
 
 extern const GfxBackend gfx_fixed_backend;

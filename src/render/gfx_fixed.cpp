@@ -167,4 +167,5 @@ const GfxBackend gfx_fixed_backend = {
     fixed_nothing, // a buffer swap sends the commands; the demo never flushed on its own
     fixed_read_pixels_rgb,
     fixed_get_error,
+    fixed_nothing, // the window's buffer is the one drawn into
 };

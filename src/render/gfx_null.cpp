@@ -60,4 +60,5 @@ const GfxBackend gfx_null_backend = {
             rgb[i] = 0;
     },
     [] { return GFX_NO_ERROR; },
+    null_nothing,
 };

@@ -66,7 +66,18 @@
     X(void, BufferData, (unsigned, ptrdiff_t, const void*, unsigned))                              \
     X(void, EnableVertexAttribArray, (unsigned))                                                   \
     X(void, VertexAttribPointer, (unsigned, int, unsigned, unsigned char, int, const void*))       \
-    X(void, DrawArrays, (unsigned, int, int))
+    X(void, DrawArrays, (unsigned, int, int))                                                      \
+    X(void, GetFramebufferAttachmentParameteriv, (unsigned, unsigned, unsigned, int*))             \
+    X(void, GenFramebuffers, (int, unsigned*))                                                     \
+    X(void, DeleteFramebuffers, (int, const unsigned*))                                            \
+    X(void, BindFramebuffer, (unsigned, unsigned))                                                 \
+    X(unsigned, CheckFramebufferStatus, (unsigned))                                                \
+    X(void, GenRenderbuffers, (int, unsigned*))                                                    \
+    X(void, DeleteRenderbuffers, (int, const unsigned*))                                           \
+    X(void, BindRenderbuffer, (unsigned, unsigned))                                                \
+    X(void, RenderbufferStorage, (unsigned, unsigned, int, int))                                   \
+    X(void, FramebufferRenderbuffer, (unsigned, unsigned, unsigned, unsigned))                     \
+    X(void, BlitFramebuffer, (int, int, int, int, int, int, int, int, unsigned, unsigned))
 
 #define SHADER_GL_DECLARE(ret, name, args) static ret(*gl_##name) args = nullptr;
 SHADER_GL_FUNCTIONS(SHADER_GL_DECLARE)
@@ -103,6 +114,18 @@ enum : unsigned {
     SGL_LINK_STATUS = 0x8B82,
     SGL_ARRAY_BUFFER = 0x8892,
     SGL_STREAM_DRAW = 0x88E0,
+    SGL_NEAREST = 0x2600,
+    SGL_DEPTH = 0x1801,
+    SGL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE = 0x8CD0,
+    SGL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE = 0x2216,
+    SGL_FRAMEBUFFER = 0x8D40,
+    SGL_READ_FRAMEBUFFER = 0x8CA8,
+    SGL_DRAW_FRAMEBUFFER = 0x8CA9,
+    SGL_FRAMEBUFFER_COMPLETE = 0x8CD5,
+    SGL_RENDERBUFFER = 0x8D41,
+    SGL_COLOR_ATTACHMENT0 = 0x8CE0,
+    SGL_DEPTH_ATTACHMENT = 0x8D00,
+    SGL_DEPTH_COMPONENT16 = 0x81A5,
 };
 
 // --- what the back end draws with ---------------------------------------------------------
@@ -152,6 +175,9 @@ struct ShaderClipVertex {
 struct ShaderState {
     bool es = false;
     unsigned program = 0, vertex_array = 0, buffer = 0;
+    // The frame buffer of our own, when the window's depth buffer is not 16 bits (0: none).
+    unsigned target = 0, target_colour = 0, target_depth = 0;
+    int target_size[2] = {0, 0};
     int textured_location = -1;
 
     bool enabled[GFX_POINT_SMOOTH + 1] = {};
@@ -274,6 +300,86 @@ static bool shader_load_functions() {
     return all;
 }
 
+static void shader_submit();
+
+// --- the frame buffer ------------------------------------------------------------------------
+// Where lines lie on faces at the same depth, a 16-bit depth buffer decides which one shows: the
+// buffer SDL asks for by default, and what the drivers the picture was made on give for it. A
+// window with another depth buffer (a browser's canvas has 24 bits, as do most desktop windows
+// under GLX and WGL) settles those ties otherwise, so there the frame is drawn into a buffer of
+// ours with a 16-bit depth and copied to the window's before it is shown.
+static bool shader_window_depth_is_16_bits() {
+    gl_BindFramebuffer(SGL_FRAMEBUFFER, 0);
+    int type = 0, bits = 0;
+    gl_GetFramebufferAttachmentParameteriv(SGL_FRAMEBUFFER, SGL_DEPTH,
+                                           SGL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != 0)
+        gl_GetFramebufferAttachmentParameteriv(SGL_FRAMEBUFFER, SGL_DEPTH,
+                                               SGL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    while (gl_GetError() != 0) {
+    }
+    return bits == 16;
+}
+
+static void shader_window_size(int* width, int* height) {
+    *width = *height = 0;
+    if (SDL_Window* window = SDL_GL_GetCurrentWindow())
+        SDL_GL_GetDrawableSize(window, width, height);
+    if (*width <= 0 || *height <= 0) { // no window to ask: the viewport the frame set
+        *width = shader.viewport[2] > 0 ? shader.viewport[2] : 1;
+        *height = shader.viewport[3] > 0 ? shader.viewport[3] : 1;
+    }
+}
+
+// The buffer follows the window's size; called where a frame begins, as its old content is lost.
+static void shader_fit_target() {
+    int width, height;
+    shader_window_size(&width, &height);
+    if (width == shader.target_size[0] && height == shader.target_size[1])
+        return;
+    shader.target_size[0] = width;
+    shader.target_size[1] = height;
+    gl_BindRenderbuffer(SGL_RENDERBUFFER, shader.target_colour);
+    gl_RenderbufferStorage(SGL_RENDERBUFFER, SGL_RGBA8, width, height);
+    gl_BindRenderbuffer(SGL_RENDERBUFFER, shader.target_depth);
+    gl_RenderbufferStorage(SGL_RENDERBUFFER, SGL_DEPTH_COMPONENT16, width, height);
+    gl_BindRenderbuffer(SGL_RENDERBUFFER, 0);
+}
+
+static bool shader_make_target() {
+    gl_GenFramebuffers(1, &shader.target);
+    gl_GenRenderbuffers(1, &shader.target_colour);
+    gl_GenRenderbuffers(1, &shader.target_depth);
+    shader_fit_target();
+    gl_BindFramebuffer(SGL_FRAMEBUFFER, shader.target);
+    gl_FramebufferRenderbuffer(SGL_FRAMEBUFFER, SGL_COLOR_ATTACHMENT0, SGL_RENDERBUFFER,
+                               shader.target_colour);
+    gl_FramebufferRenderbuffer(SGL_FRAMEBUFFER, SGL_DEPTH_ATTACHMENT, SGL_RENDERBUFFER,
+                               shader.target_depth);
+    return gl_CheckFramebufferStatus(SGL_FRAMEBUFFER) == SGL_FRAMEBUFFER_COMPLETE;
+}
+
+static void shader_free_target() {
+    if (!shader.target)
+        return;
+    gl_BindFramebuffer(SGL_FRAMEBUFFER, 0);
+    gl_DeleteFramebuffers(1, &shader.target);
+    gl_DeleteRenderbuffers(1, &shader.target_colour);
+    gl_DeleteRenderbuffers(1, &shader.target_depth);
+    shader.target = shader.target_colour = shader.target_depth = 0;
+}
+
+// The frame is done: with a buffer of ours, it is copied to the window's.
+static void shader_present() {
+    shader_submit();
+    if (!shader.target)
+        return;
+    const int width = shader.target_size[0], height = shader.target_size[1];
+    gl_BindFramebuffer(SGL_DRAW_FRAMEBUFFER, 0);
+    gl_BlitFramebuffer(0, 0, width, height, 0, 0, width, height, SGL_COLOR_BUFFER_BIT, SGL_NEAREST);
+    gl_BindFramebuffer(SGL_FRAMEBUFFER, shader.target);
+}
+
 static bool shader_start() {
     if (!shader_load_functions())
         return false;
@@ -332,6 +438,10 @@ static bool shader_start() {
     gl_VertexAttribPointer(4, 1, SGL_FLOAT, 0, stride, (void*)offsetof(ShaderVertex, inverse_w));
     gl_DepthFunc(SGL_LESS);
     gl_ActiveTexture(SGL_TEXTURE0);
+    if (!shader_window_depth_is_16_bits() && !shader_make_target()) {
+        SDL_Log("oske: shader renderer: no frame buffer with a 16-bit depth buffer");
+        shader_free_target();
+    }
     while (gl_GetError() != 0) {
     }
     return true;
@@ -343,6 +453,7 @@ static void shader_stop() {
         gl_DeleteBuffers(1, &shader.buffer);
         gl_DeleteVertexArrays(1, &shader.vertex_array);
     }
+    shader_free_target();
     shader = ShaderState();
 }
 
@@ -677,12 +788,16 @@ static void shader_suspend() {
     shader_submit();
     gl_UseProgram(0);
     gl_BindVertexArray(0);
+    if (shader.target)
+        gl_BindFramebuffer(SGL_FRAMEBUFFER, 0);
 }
 
 static void shader_resume() {
     if (!shader.program)
         return;
     gl_UseProgram(shader.program);
+    if (shader.target)
+        gl_BindFramebuffer(SGL_FRAMEBUFFER, shader.target);
     gl_BindVertexArray(shader.vertex_array);
     gl_BindBuffer(SGL_ARRAY_BUFFER, shader.buffer);
     gl_ActiveTexture(SGL_TEXTURE0);
@@ -696,6 +811,8 @@ static void shader_enable(GfxCapability capability, bool on) {
 
 static void shader_clear(unsigned bits) {
     shader_submit();
+    if (shader.target)
+        shader_fit_target();
     unsigned mask = 0;
     if (bits & GFX_COLOR_BUFFER_BIT)
         mask |= SGL_COLOR_BUFFER_BIT;
@@ -914,4 +1031,5 @@ const GfxBackend gfx_shader_backend = {
     },
     shader_read_pixels_rgb,
     shader_get_error,
+    shader_present,
 };

@@ -27,5 +27,6 @@ void capture_read_frame(int width, int height, std::vector<uint8_t>* rgb) {
 }
 
 void capture_finish_frame() {
+    gfx_present();
     SDL_GL_SwapWindow(demo_window);
 }

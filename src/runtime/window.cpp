@@ -189,6 +189,7 @@ bool create_window(SDL_Window** window_out, const WindowOptions& options) {
 
 void present_frame(SDL_Window* window) {
     gfx_flush();
+    gfx_present();
     SDL_GL_SwapWindow(window);
     if (window_offscreen)
         gfx_finish();
