@@ -1,6 +1,6 @@
 // What the web page calls besides main: the capture entry (frames on the virtual clock, drawn
-// exactly as oske-capture --frames draws them, handed back as pixels) and the sound's figures
-// the browser tests read.
+// exactly as oske-capture --frames draws them: the 60 fps run's frames, handed back as pixels) and
+// the sound's figures the browser tests read.
 #include <SDL.h>
 #include <cstdint>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "runtime/demo.h"
 #include "runtime/failure_message.h"
 #include "runtime/music_player.h"
+#include "runtime/replay.h"
 #include "runtime/virtual_clock.h"
 
 static std::vector<uint8_t> page_capture_pixels;
@@ -34,6 +35,7 @@ extern "C" int oske_capture_begin(int width, int height) {
     page_capture_width = width;
     page_capture_height = height;
     page_capture_running = true;
+    replay_begin();
     return 0;
 }
 
@@ -42,7 +44,7 @@ extern "C" int oske_capture_begin(int width, int height) {
 extern "C" const uint8_t* oske_capture_frame(int frame_ms) {
     int drawn_ms = 0;
     if (!page_capture_running ||
-        capture_draw_frame(frame_ms, &drawn_ms) != CaptureFrameResult::drawn)
+        capture_draw_run_frame(frame_ms, &drawn_ms) != CaptureFrameResult::drawn)
         return nullptr;
     capture_read_frame(page_capture_width, page_capture_height, &page_capture_pixels);
     capture_finish_frame();

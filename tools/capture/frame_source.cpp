@@ -57,6 +57,13 @@ int frame_source_render(int frame_ms) {
     return drawn_ms;
 }
 
+int frame_source_render_run_frame(int frame_ms) {
+    int drawn_ms = 0;
+    if (capture_draw_run_frame(frame_ms, &drawn_ms) == CaptureFrameResult::quit)
+        return -1;
+    return drawn_ms;
+}
+
 static RgbImage read_back(int width, int height) {
     RgbImage image;
     image.width = width;
@@ -70,7 +77,9 @@ RgbImage frame_source_read(const FrameSourceOptions& o) {
     return o.supersample > 1 ? downsample_box(drawn, o.supersample) : drawn;
 }
 
-void frame_source_present() { capture_finish_frame(); }
+void frame_source_present() {
+    capture_finish_frame();
+}
 
 void frame_source_stop() {
     demo_shutdown();

@@ -32,6 +32,8 @@ bool frame_source_start(const FrameSourceOptions& options, std::string* error, b
 // Draws frame_ms after the frames before it (events first: a quit request returns -1 before
 // drawing). Returns the frame time the demo drew.
 int frame_source_render(int frame_ms);
+// The same for the frame the 60 fps run shows at frame_ms, reached by replaying the run.
+int frame_source_render_run_frame(int frame_ms);
 // The frame just drawn, at the output size. Before it is presented.
 RgbImage frame_source_read(const FrameSourceOptions& options);
 // Presents the frame (the next one draws into a fresh back buffer).

@@ -202,26 +202,14 @@ static int capture_main(int argc, char** argv) {
     const bool continuous = options.fps > 0;
     if (replays)
         replay_begin();
-    DemoState before;
     for (size_t i = 0; i < times.size() && ok; ++i) {
-        bool on_run = false; // the frame is the 60 fps run's own: the run goes on from it
-        if (replays && (!continuous || i == 0)) {
-            int k = replay_frame_from(times[i]);
-            replay_reach(k);
-            on_run = replay_frame_ms(k) == times[i];
-            if (!on_run && !continuous)
-                demo_state_save(&before);
-        }
-        int frame_ms = frame_source_render(times[i]);
+        if (replays && continuous && i == 0)
+            replay_reach(replay_frame_from(times[0]));
+        int frame_ms = replays && !continuous ? frame_source_render_run_frame(times[i])
+                                              : frame_source_render(times[i]);
         if (frame_ms < 0) {
             interrupted = true;
             break;
-        }
-        if (replays && !continuous) {
-            if (on_run)
-                replay_drawn(replay.next);
-            else
-                demo_state_restore(before);
         }
         if (frame_ms != times[i]) {
             error = "the clock gave " + std::to_string(frame_ms) + " ms for frame time " +

@@ -33,15 +33,11 @@ CHROMEDRIVER = '/usr/bin/chromedriver'
 # One time per scene, and two where scenes overlap (1 and 2, 8 and 9).
 FRAME_TIMES = [12000, 22000, 30000, 50000, 69000, 90000, 112000, 132000, 151000, 160500,
                170000, 190000]
-# The share of a frame's pixels within this many levels of the Linux build's is printed against
-# 99 %. The browser's C library (musl, in WebAssembly) and glibc disagree in the last bit of
-# about one sinf/cosf result in a hundred, which moves some vertices and with them the edges of
-# lines (the Windows build's mingw runtime does the same); SwiftShader rasterises a little
-# differently from llvmpipe on top. So, as the Windows test does, a frame may have at most this
-# many pixels further apart (3.3 % of 1280 x 720).
+# At least this share of each frame's pixels is within this many levels of the Linux build's.
+# What is left between them: SwiftShader rounds blending and line coverage a little otherwise
+# than llvmpipe, and puts a few edge pixels on the other side of a line's edge.
 FRAME_LEVELS = 8
 FRAME_TARGET_SHARE = 0.99
-FRAME_MAX_BEYOND = 30000
 # Slow start-ups on a loaded machine (SwiftShader compiles its shaders on the first frame).
 WAIT = 120
 
@@ -289,15 +285,8 @@ def case_timeline_end(folder, url, profile, **_):
 def run_host_capture(host_capture, host_music, work):
     out = os.path.join(work, 'linux')
     env = dict(os.environ, SDL_VIDEODRIVER='offscreen', LIBGL_ALWAYS_SOFTWARE='1')
-    # The fixed path: what the Linux build draws by default on Mesa, and where the capture can
-    # be told, told so.
-    usage = subprocess.run([host_capture, '--help'], capture_output=True, text=True).stdout
-    fixed = ['--renderer', 'fixed'] if '--renderer' in usage else []
-    # The page's capture entry draws each listed frame alone, after start-up, as the capture
-    # did before it learned to replay the 60 fps run before a listed frame: --alone asks the
-    # capture for that same definition.
-    alone = ['--alone'] if '--alone' in usage else []
-    subprocess.run([host_capture, '--music', host_music, *fixed, *alone, '--frames',
+    # The fixed path: what the Linux build draws by default on Mesa.
+    subprocess.run([host_capture, '--music', host_music, '--renderer', 'fixed', '--frames',
                     ','.join(map(str, FRAME_TIMES)), '--out', out, '--quiet'],
                    check=True, env=env, stdout=subprocess.DEVNULL)
     return out
@@ -339,10 +328,11 @@ def case_frames(folder, url, profile, host_capture, host_music, **_):
                       ms, 100 * share, FRAME_LEVELS,
                       'meets' if share >= FRAME_TARGET_SHARE else 'BELOW', n - within,
                       100 * same / n, largest))
-            if n - within > FRAME_MAX_BEYOND:
+            if share < FRAME_TARGET_SHARE:
                 failed.append(ms)
-        check(not failed, 'frames %r have more than %d pixels further than %d levels from the '
-              'Linux build\'s (kept in %s)' % (failed, FRAME_MAX_BEYOND, FRAME_LEVELS, work))
+        check(not failed, 'frames %r have less than %d %% of their pixels within %d levels of '
+              'the Linux build\'s (kept in %s)' % (failed, 100 * FRAME_TARGET_SHARE, FRAME_LEVELS,
+                                                  work))
         shutil.rmtree(work)
     except Exception:
         print('frames kept in %s' % work)
