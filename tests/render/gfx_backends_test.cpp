@@ -212,3 +212,64 @@ TEST_F(GfxBackends, TheNullBackEndHandsBackTheStateItsFramesLeft) {
     gfx_depth_mask(true);
     gfx_line_width(1.0f);
 }
+
+// Lines lying on a face tie with it in depth; which one shows is decided in a 16-bit depth
+// buffer, whatever the window has. Here the window has 24 bits, as a browser's canvas and most
+// desktop windows do: the fixed back end, drawing into it, tells the two depths apart; the
+// shader back end draws into a 16-bit buffer of its own and shows the face, as the picture does.
+TEST(GfxDepth, TheShaderBackEndSettlesDepthTiesIn16BitsInAWindowOf24) {
+    test_gl_close();
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    ASSERT_TRUE(test_gl_open(W, H)) << SDL_GetError();
+    int depth_bits = 0;
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth_bits);
+    ASSERT_EQ(depth_bits, 24);
+    ASSERT_TRUE(gfx_start(GFX_RENDERER_SHADER));
+    ASSERT_TRUE(gfx_start(GFX_RENDERER_FIXED));
+
+    // Window depth d sits at z = 1 - 2d under this projection. The face lies a quarter step of
+    // 16 bits above level 1000, the line an eighth of a step nearer: one level in 16 bits (under
+    // rounding and truncation alike), 32 levels apart in 24.
+    const float face_z = 1.0f - 2.0f * 1000.25f / 65535.0f;
+    const float line_z = 1.0f - 2.0f * 1000.125f / 65535.0f;
+    auto picture = [&] {
+        flat_projection();
+        gfx_enable(GFX_DEPTH_TEST);
+        gfx_color4f(0.1f, 0.2f, 0.6f, 1.0f);
+        gfx_begin(GFX_QUADS);
+        const float face[4][3] = {
+            {32, 32, face_z}, {224, 32, face_z}, {224, 224, face_z}, {32, 224, face_z}};
+        for (const auto& v : face)
+            gfx_vertex3fv(v);
+        gfx_end();
+        gfx_line_width(4.0f);
+        gfx_color4f(0.9f, 0.3f, 0.1f, 1.0f);
+        gfx_begin(GFX_LINES);
+        const float line[2][3] = {{48, 128.5f, line_z}, {208, 128.5f, line_z}};
+        for (const auto& v : line)
+            gfx_vertex3fv(v);
+        gfx_end();
+    };
+    auto at = [](const std::vector<unsigned char>& rgb, int x, int y) {
+        const unsigned char* p = &rgb[(y * W + x) * 3];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const std::vector<unsigned char> fixed = draw_with(GFX_RENDERER_FIXED, picture);
+    const std::vector<int> face = at(fixed, 128, 64);
+    EXPECT_NE(at(fixed, 128, 128), face) << "the window's 24 bits tell the line from the face";
+    const std::vector<unsigned char> shader = draw_with(GFX_RENDERER_SHADER, picture);
+    EXPECT_EQ(at(shader, 128, 64), face);
+    EXPECT_EQ(at(shader, 128, 128), face) << "16 bits tie them, and the face drawn first stays";
+
+    // Presented, the frame is in the window's own buffer.
+    gfx_present();
+    auto bind_framebuffer =
+        (void (*)(unsigned, unsigned))SDL_GL_GetProcAddress("glBindFramebuffer");
+    ASSERT_NE(bind_framebuffer, nullptr);
+    bind_framebuffer(GL_READ_FRAMEBUFFER, 0);
+    const Rgba shown = test_read_pixel(128, 128);
+    EXPECT_EQ((std::vector<int>{shown.r, shown.g, shown.b}), face);
+    gfx_switch(GFX_RENDERER_FIXED);
+    test_gl_close(); // the next test of this process gets the usual window
+}
