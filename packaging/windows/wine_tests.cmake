@@ -8,10 +8,15 @@ find_program(OSKE_XWD xwd REQUIRED)
 find_program(OSKE_WRESTOOL wrestool REQUIRED)
 find_program(OSKE_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
 
-# Frames may differ from the Linux build's where the mingw and glibc sinf/cosf disagree in the
-# last bit: at most this many pixels per frame, each channel by at most this much.
+# The fixed renderer draws into the window's own buffers, and Wine's pixel formats have a 24-bit
+# depth buffer where the Linux capture's has 16: lines lying on faces settle their depth ties
+# otherwise (up to 2.3 % of a frame's pixels). At most this many pixels per frame may differ,
+# each channel by at most this much.
 set(OSKE_WINE_FRAME_MAX_PIXELS 30000)
 set(OSKE_WINE_FRAME_MAX_CHANNEL 255)
+# The shader renderer draws into a 16-bit depth buffer of its own wherever the window's is not:
+# what is left is the odd pixel on a line's edge where the two C runtimes round a vertex apart.
+set(OSKE_WINE_SHADER_FRAME_MAX_PIXELS 2000)
 
 add_executable(oske_wine_crash tests/crash.c)
 add_executable(oske_fake_ffmpeg tests/fake_ffmpeg.c)
@@ -42,7 +47,7 @@ add_test(NAME windows.wine_capture_frames
 add_test(NAME windows.wine_capture_frames_shader
   COMMAND bash ${tests}/capture_frames.sh ${OSKE_HOST_CAPTURE} ${OSKE_HOST_DIR}/music.xm
           ${OSKE_HOST_FRAME_DIFF}
-          ${OSKE_WINE_FRAME_MAX_PIXELS} ${OSKE_WINE_FRAME_MAX_CHANNEL}
+          ${OSKE_WINE_SHADER_FRAME_MAX_PIXELS} ${OSKE_WINE_FRAME_MAX_CHANNEL}
           shader 30000,69000,132000,190000)
 add_test(NAME windows.wine_capture_wav
   COMMAND bash ${tests}/capture_wav.sh ${OSKE_HOST_CAPTURE} ${OSKE_HOST_DIR}/music.xm)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # oske-capture.exe under Wine draws one frame in each scene as the Linux oske-capture does: the
-# same pixels but for the few that the two C runtimes' last-bit differences in sinf/cosf move.
+# same pixels but for those the allowance covers (see wine_tests.cmake: the fixed renderer draws
+# into Wine's 24-bit depth buffer, the Linux capture into a 16-bit one).
 #   capture_frames.sh LINUX_CAPTURE LINUX_MUSIC FRAME_DIFF MAX_PIXELS MAX_CHANNEL [RENDERER [TIMES]]
 # RENDERER (auto by default) is given to both captures: the shader renderer runs through Wine's
 # OpenGL 3.3 core contexts.
