@@ -9,6 +9,7 @@
 # The source index is fetched into WORKDIR with a private apt configuration made from the
 # system's own archive entries (as deb-src), so nothing in /etc/apt changes.
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../debian-sources.sh"
 
 SDL2_VERSION=2.26.5+dfsg-1
 OPENMPT_VERSION=0.6.9-1
@@ -30,26 +31,9 @@ mkdir -p "$sysroot" "$work"
 log="$work/build.log"
 echo "Cross-building SDL2 $SDL2_VERSION and libopenmpt $OPENMPT_VERSION for the web (log: $log)"
 
-# --- the sources: the system's archive entries, as deb-src, in a private apt state ---
-apt_dir="$work/apt"
-mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-touch "$apt_dir/sources.list"
-for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [[ -f $f ]] && sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" >>"$apt_dir/sources.list"
-done
-for f in /etc/apt/sources.list.d/*.sources; do
-    [[ -f $f ]] && sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
-done
-apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list"
-          -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-          -o "Dir::State::Lists=$apt_dir/lists"
-          -o "Dir::Cache=$apt_dir/cache"
-          -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
-          -o "Debug::NoLocking=1" -o "APT::Sandbox::User=root")
-apt-get "${apt_opts[@]}" update >>"$log" 2>&1
+# --- the sources: Debian's, pinned ---
+debian_sources "$work" "$log" "libsdl2=$SDL2_VERSION" "libopenmpt=$OPENMPT_VERSION"
 cd "$work"
-apt-get "${apt_opts[@]}" source --only-source \
-    "libsdl2=$SDL2_VERSION" "libopenmpt=$OPENMPT_VERSION" >>"$log" 2>&1
 sdl_src=$(find "$work" -maxdepth 1 -type d -name 'libsdl2-*' | head -n1)
 openmpt_src=$(find "$work" -maxdepth 1 -type d -name 'libopenmpt-*' | head -n1)
 

@@ -13,24 +13,6 @@ if(NOT oske_deps_result EQUAL 0)
 endif()
 
 # --- the build machine's own programs, from a native build of these sources ---
-include(ExternalProject)
-set(OSKE_HOST_DIR ${PROJECT_BINARY_DIR}/host)
-set(OSKE_HOST_COMPOSE ${OSKE_HOST_DIR}/tools/compose/oske_compose)
-set(OSKE_HOST_PICTURES ${OSKE_HOST_DIR}/tools/pictures/oske_pictures)
-set(OSKE_HOST_CAPTURE ${OSKE_HOST_DIR}/tools/capture/oske-capture)
-ExternalProject_Add(oske_host
-  SOURCE_DIR ${PROJECT_SOURCE_DIR}
-  BINARY_DIR ${OSKE_HOST_DIR}
-  CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSKE_BUILD_TESTS=OFF -DOSKE_BUILD_BENCH=OFF
-  BUILD_COMMAND ${CMAKE_COMMAND} --build . --target oske_compose oske_pictures oske-capture
-  INSTALL_COMMAND ""
-  BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${OSKE_HOST_COMPOSE} ${OSKE_HOST_PICTURES} ${OSKE_HOST_CAPTURE})
-
-# Build-time programs under their usual names, so tools/ runs them as in a native build.
-foreach(tool compose pictures)
-  string(TOUPPER ${tool} upper)
-  add_executable(oske_${tool} IMPORTED GLOBAL)
-  set_target_properties(oske_${tool} PROPERTIES IMPORTED_LOCATION ${OSKE_HOST_${upper}})
-  add_dependencies(oske_${tool} oske_host)
-endforeach()
+set(OSKE_HOST_BUILD_TYPE RelWithDebInfo)
+set(OSKE_HOST_TARGETS oske_compose oske_pictures oske-capture)
+include(${PROJECT_SOURCE_DIR}/packaging/host_tools.cmake)
