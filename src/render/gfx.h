@@ -129,8 +129,8 @@ void gfx_bind_texture(unsigned texture);
 void gfx_finish();
 // Sends what is batched without waiting (before a buffer swap).
 void gfx_flush();
-// The frame is done: puts it in the window's buffer, which swaps next. Reads back before it see
-// the frame, after it until the next frame's clear too.
+// The frame is done: puts it in the window's buffer, which swaps next. Read-back sees the frame
+// before and after this, until the next frame's clear.
 void gfx_present();
 // Reads the back buffer's RGB rows, bottom row first, packed without padding.
 void gfx_read_pixels_rgb(int x, int y, int width, int height, unsigned char* rgb);
