@@ -91,11 +91,15 @@ class DesktopSession : public ::testing::Test {
         for (const char* tool : {"Xvfb", "jwm", "xdotool", "xwininfo", "xprop", "xwd"})
             if (find_on_path(tool).empty())
                 GTEST_SKIP() << tool << " is not installed (the README's test command brings it)";
-        // Xvfb picks a free display and writes its number once it takes clients.
+        // Xvfb picks a free display and writes its number once it takes clients. -noreset:
+        // by default the server resets when its last client leaves, and a client that connects
+        // during the reset is turned away; the first poll below may leave before the window
+        // manager arrives, which then fails to open the display and exits.
         display_file_ = make_temp_file("oske-display");
         xvfb_ = child_start({"/bin/sh", "-c",
                              "exec Xvfb -displayfd 3 -screen 0 " + std::to_string(screen_w) + "x" +
-                                 std::to_string(screen_h) + "x24 -nolisten tcp 3>" + display_file_},
+                                 std::to_string(screen_h) + "x24 -nolisten tcp -noreset 3>" +
+                                 display_file_},
                             {{"PATH", getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"}});
         ASSERT_TRUE(wait_for_text(xvfb_, display_file_, "\n", 30.0))
             << "Xvfb did not start: " << child_stderr(xvfb_);
@@ -113,7 +117,7 @@ class DesktopSession : public ::testing::Test {
                 return x({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
                        std::string::npos;
             }))
-            << "the window manager did not start: " << child_stderr(wm_);
+            << "the window manager did not start: " << child_stdout(wm_) << child_stderr(wm_);
         trace_ = make_temp_file("oske-trace");
         shot_ = make_temp_file("oske-shot");
     }

@@ -27,8 +27,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export SDL_AUDIODRIVER=dummy
 unset WAYLAND_DISPLAY
 
-# Xvfb picks a free display itself and writes its number once it accepts clients.
-Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp 9>"$work/display" >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number once it accepts clients. -noreset: a
+# server that resets whenever its last client leaves turns away whoever connects meanwhile.
+Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp -noreset 9>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [[ -s $work/display ]] && break
